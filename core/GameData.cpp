@@ -1,0 +1,4 @@
+#include "core/GameData.h"
+
+// Every field takes its initialiser; the hero list stays absent.
+GameData::GameData() = default;

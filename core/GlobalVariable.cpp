@@ -1,0 +1,4 @@
+#include "core/GlobalVariable.h"
+
+::GameData GlobalVariable::GameData;
+bool GlobalVariable::IsFirstSession = false;

@@ -1,0 +1,38 @@
+#pragma once
+// Game time (scaled, frame by frame) and real time (unscaled, runs on while game time stands still).
+#include <cstdint>
+
+namespace engine {
+
+class Time {
+public:
+    // Scaled seconds of this frame (never clamped) and since start.
+    static float deltaTime();
+    static double time();
+    // Unscaled.
+    static float unscaledDeltaTime();
+    static double unscaledTime();
+    static double realtimeSinceStartup();
+    static int frameCount();
+
+    static float timeScale();
+    static void SetTimeScale(float scale);
+    // Holds game time still without touching timeScale (a full-screen advertisement); counted, so
+    // nested holds need as many releases.
+    static void Hold();
+    static void Release();
+    static bool held();
+
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int fps);
+
+    // Fixed physics step.
+    static float fixedDeltaTime();
+    static void SetFixedDeltaTime(float dt);
+
+    // The loop's side: start a frame that lasted `realSeconds`.
+    static void BeginFrame(double realSeconds);
+    static void Reset();
+};
+
+}  // namespace engine

@@ -1,0 +1,136 @@
+#pragma once
+// A game object: a name, a tag, an active flag, its transform, its components and its children. A scene
+// owns its root objects; an object owns its components and its children. Game code never deletes:
+// it calls Destroy, which takes effect at the end of the frame.
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Transform.h"
+
+namespace engine {
+
+class Scene;
+
+class GameObject : public Object {
+public:
+    // A new active object under parent (or at the root of the active scene).
+    static GameObject* Create(const std::string& name = "GameObject", Transform* parent = nullptr);
+    // The first object with this name that is active in the hierarchy, across loaded scenes.
+    static GameObject* Find(const std::string& name);
+    static std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag);
+
+    ~GameObject() override;
+
+    std::string name;
+    std::string tag = "Untagged";
+    Transform* transform = nullptr;  // set at construction, never changes
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Setting the state it already has does nothing.
+    void SetActive(bool active);
+    bool CompareTag(const std::string& t) const { return tag == t; }
+
+    Scene* scene() const;
+
+    template <class T, class... A>
+    T* AddComponent(A&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        T* raw = c.get();
+        Attach(std::move(c));
+        return raw;
+    }
+    // Attaches a component made elsewhere (templates, clones); wakes it when the object is active.
+    Component* Attach(std::unique_ptr<Component> c, bool wake = true);
+
+    template <class T> T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) out.push_back(t);
+        return out;
+    }
+    // Pre-order, this object first; only objects active in the hierarchy unless includeInactive.
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
+        T* found = nullptr;
+        Visit(includeInactive, [&](const GameObject* g) {
+            if (found) return false;
+            found = g->GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
+    }
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        Visit(includeInactive, [&](const GameObject* g) {
+            for (T* t : g->GetComponents<T>()) out.push_back(t);
+            return true;
+        });
+        return out;
+    }
+    template <class T> T* GetComponentInParent() const {
+        for (const GameObject* g = this; g; g = g->parentObject())
+            if (g->activeInHierarchy_)
+                if (T* t = g->GetComponent<T>()) return t;
+        return nullptr;
+    }
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    GameObject* parentObject() const;
+    std::string DebugName() const override { return name; }
+    // "Root/Child/This", for error lines.
+    std::string PathName() const;
+    bool destroyRequested() const { return destroyRequested_; }
+
+private:
+    friend class Transform;
+    friend class World;
+    friend class Scene;
+    friend class SceneManager;
+    friend class TemplateBuilder;
+    friend struct SceneAccess;
+    explicit GameObject(std::string name);
+    // Visits this object and its descendants pre-order; the visitor returns false to stop descending
+    // further into the whole walk.
+    template <class F> bool Visit(bool includeInactive, F&& f) const {
+        if (!includeInactive && !activeInHierarchy_) return true;
+        if (!f(this)) return false;
+        for (Transform* child : transform->children_)
+            if (!child->gameObject->Visit(includeInactive, f)) return false;
+        return true;
+    }
+    static std::unique_ptr<GameObject> MakeDetached(std::string name);
+
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroyRequested_ = false;
+    Scene* scene_ = nullptr;  // set on roots and inherited through the parent
+    std::vector<std::unique_ptr<Component>> components_;
+    std::vector<std::unique_ptr<GameObject>> children_;  // same order as transform->children_
+};
+
+template <class T> T* Component::GetComponent() const { return gameObject->GetComponent<T>(); }
+template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
+    return gameObject->GetComponentInChildren<T>(includeInactive);
+}
+template <class T> std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+    return gameObject->GetComponentsInChildren<T>(includeInactive);
+}
+template <class T> T* Component::GetComponentInParent() const { return gameObject->GetComponentInParent<T>(); }
+
+// Deferred destruction at the end of the frame (children first; OnDisable, then OnDestroy).
+void Destroy(Object* object);
+// Destruction after a delay in game time.
+void Destroy(Object* object, float seconds);
+// Marks a root object (or the root above it) to survive single-mode scene loads.
+void DontDestroyOnLoad(GameObject* object);
+
+}  // namespace engine

@@ -1,0 +1,95 @@
+#include "engine/scene/Resources.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/base/Log.h"
+#include "engine/scene/Template.h"
+
+namespace engine {
+namespace {
+std::vector<std::string>& RootList() {
+    static std::vector<std::string> roots{"assets"};
+    return roots;
+}
+}  // namespace
+
+std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Resources::Cache() {
+    static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache;
+    return cache;
+}
+
+void Resources::SetRoots(std::vector<std::string> roots) {
+    RootList() = std::move(roots);
+    ClearCache();
+}
+const std::vector<std::string>& Resources::Roots() { return RootList(); }
+void Resources::ClearCache() { Cache().clear(); }
+
+bool Resources::IsSafePath(const std::string& path) {
+    if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos || path.find('\0') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t slash = path.find('/', start);
+        const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return true;
+}
+
+std::string Resources::Resolve(const std::string& path, const std::string& ext) {
+    if (!IsSafePath(path)) return "";
+    std::error_code ec;
+    for (const std::string& root : RootList()) {
+        std::filesystem::path p = std::filesystem::path(root) / (path + ext);
+        if (std::filesystem::is_regular_file(p, ec)) return p.string();
+    }
+    return "";
+}
+
+std::optional<nlohmann::json> Resources::ReadJsonFile(const std::string& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file + ": cannot be read";
+        return std::nullopt;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        return nlohmann::json::parse(ss.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        error = file + ": /: not valid JSON (byte " + std::to_string(e.byte) + ")";
+        return std::nullopt;
+    }
+}
+
+std::optional<nlohmann::json> Resources::LoadJson(const std::string& path, std::string& error) {
+    if (!IsSafePath(path)) {
+        error = "\"" + path + "\": not a resource path";
+        return std::nullopt;
+    }
+    const std::string file = Resolve(path, ".json");
+    if (file.empty()) {
+        error = path + ".json: not found";
+        return std::nullopt;
+    }
+    return ReadJsonFile(file, error);
+}
+
+std::shared_ptr<Template> Resources::LoadTemplate(const std::string& path) {
+    auto key = std::make_pair(std::type_index(typeid(Template)), path);
+    if (auto it = Cache().find(key); it != Cache().end()) return std::static_pointer_cast<Template>(it->second);
+    std::string error;
+    auto t = Template::LoadAsset(path, error);
+    if (!t) {
+        LogError(error);
+        return nullptr;
+    }
+    Cache()[key] = t;
+    return t;
+}
+
+}  // namespace engine

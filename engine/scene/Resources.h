@@ -1,0 +1,49 @@
+#pragma once
+// Content by resource path ("Levels/Duskhand/Level7" → <root>/Levels/Duskhand/Level7.json). Roots are
+// searched in order, so an overlay folder (--assets) takes the place of the game's own files path by path.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+class Template;
+
+class Resources {
+public:
+    static void SetRoots(std::vector<std::string> roots);
+    static const std::vector<std::string>& Roots();
+    // Resource paths are relative, with no "." or ".." parts: data files cannot reach outside the roots.
+    static bool IsSafePath(const std::string& path);
+    // The file for path + ext in the first root that has it; "" when none has it.
+    static std::string Resolve(const std::string& path, const std::string& ext);
+    // Parses a JSON file; on failure returns nothing and sets error to "<file>: <what is wrong>".
+    static std::optional<nlohmann::json> ReadJsonFile(const std::string& file, std::string& error);
+    static std::optional<nlohmann::json> LoadJson(const std::string& path, std::string& error);
+    // A template by path, cached; null with one error line when it does not load.
+    static std::shared_ptr<Template> LoadTemplate(const std::string& path);
+
+    // Assets of any type T with `static std::shared_ptr<T> LoadAsset(path, error)`, cached per type.
+    template <class T> static std::shared_ptr<T> Load(const std::string& path);
+    static void ClearCache();
+
+private:
+    static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Cache();
+};
+
+template <class T> std::shared_ptr<T> Resources::Load(const std::string& path) {
+    auto key = std::make_pair(std::type_index(typeid(T)), path);
+    auto& cache = Cache();
+    if (auto it = cache.find(key); it != cache.end()) return std::static_pointer_cast<T>(it->second);
+    std::string error;
+    std::shared_ptr<T> asset = T::LoadAsset(path, error);
+    if (asset) cache[key] = asset;
+    return asset;
+}
+
+}  // namespace engine

@@ -1,0 +1,346 @@
+#include "engine/scene/Template.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+
+#include "engine/base/Log.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/Resources.h"
+#include "engine/scene/SceneAccess.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Tags.h"
+#include "engine/scene/World.h"
+
+namespace engine {
+
+Template::Template(std::string path, std::string file, nlohmann::json root)
+    : assetPath(path), path_(std::move(path)), file_(std::move(file)), root_(std::move(root)) {}
+
+std::shared_ptr<Template> Template::LoadAsset(const std::string& path, std::string& error) {
+    auto j = Resources::LoadJson(path, error);
+    if (!j) return nullptr;
+    return std::make_shared<Template>(path, Resources::Resolve(path, ".json"), std::move(*j));
+}
+
+namespace {
+thread_local std::vector<std::string> g_prefabStack;  // guards against a prefab that contains itself
+}
+
+struct TemplateBuilder::Impl {
+    ReadContext ctx;
+    std::unordered_map<std::string, GameObject*> ids;
+
+    explicit Impl(const std::string& file) {
+        ctx.file = file;
+        ctx.lookupId = [this](const std::string& id) -> GameObject* {
+            auto it = ids.find(id);
+            return it == ids.end() ? nullptr : it->second;
+        };
+    }
+
+    bool Fail(const std::string& path, const std::string& what) {
+        ctx.path = path;
+        return ctx.Fail(what);
+    }
+
+    static void AdoptChild(GameObject* parent, std::unique_ptr<GameObject> child) {
+        Transform* t = child->transform;
+        t->parent_ = parent->transform;
+        parent->transform->children_.push_back(t);
+        parent->children_.push_back(std::move(child));
+        t->Invalidate(false);
+    }
+
+    std::unique_ptr<GameObject> Build(const nlohmann::json& node, const std::string& path) {
+        if (!node.is_object()) {
+            Fail(path, "expected an object");
+            return nullptr;
+        }
+        std::unique_ptr<GameObject> g;
+        if (auto it = node.find("prefab"); it != node.end()) {
+            if (!it->is_string()) {
+                Fail(path + "/prefab", "expected a resource path");
+                return nullptr;
+            }
+            const std::string prefab = it->get<std::string>();
+            if (std::find(g_prefabStack.begin(), g_prefabStack.end(), prefab) != g_prefabStack.end()) {
+                Fail(path + "/prefab", "prefab " + prefab + " contains itself");
+                return nullptr;
+            }
+            std::string err;
+            auto t = Resources::Load<Template>(prefab);
+            if (!t) {
+                auto j = Resources::LoadJson(prefab, err);  // for the reason
+                Fail(path + "/prefab", err.empty() ? "cannot load prefab " + prefab : err);
+                return nullptr;
+            }
+            g_prefabStack.push_back(prefab);
+            Impl nested(t->file());
+            g = nested.Build(t->root(), "");
+            if (g) nested.Resolve();
+            g_prefabStack.pop_back();
+            if (!g || !nested.ctx.ok()) {
+                Fail(path + "/prefab", "in prefab " + nested.ctx.file + ": " + nested.ctx.error);
+                return nullptr;
+            }
+        } else {
+            g = SceneAccess::MakeDetached("GameObject");
+        }
+        if (!Apply(g.get(), node, path, true)) return nullptr;
+        return g;
+    }
+
+    bool Apply(GameObject* g, const nlohmann::json& node, const std::string& path, bool allowPrefabKeys) {
+        static const std::set<std::string> keys{"name", "tag", "active", "id", "transform", "components", "children", "prefab", "overrides"};
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            if (!keys.count(it.key())) return Fail(path + "/" + it.key(), "unknown key");
+            if (!allowPrefabKeys && it.key() == "prefab") return Fail(path + "/prefab", "an override cannot name a prefab");
+        }
+        if (auto it = node.find("name"); it != node.end()) {
+            if (!it->is_string()) return Fail(path + "/name", "expected a string");
+            g->name = it->get<std::string>();
+        }
+        if (auto it = node.find("tag"); it != node.end()) {
+            if (!it->is_string()) return Fail(path + "/tag", "expected a string");
+            if (!Tags::IsKnown(it->get<std::string>())) return Fail(path + "/tag", "unknown tag \"" + it->get<std::string>() + "\"");
+            g->tag = it->get<std::string>();
+        }
+        if (auto it = node.find("active"); it != node.end()) {
+            if (!it->is_boolean()) return Fail(path + "/active", "expected true or false");
+            g->activeSelf_ = it->get<bool>();
+        }
+        if (auto it = node.find("id"); it != node.end()) {
+            if (!it->is_string()) return Fail(path + "/id", "expected a string");
+            if (!ids.emplace(it->get<std::string>(), g).second) return Fail(path + "/id", "duplicate id \"" + it->get<std::string>() + "\"");
+        }
+        if (auto it = node.find("transform"); it != node.end()) {
+            if (!it->is_object()) return Fail(path + "/transform", "expected an object");
+            Transform* t = g->transform;
+            for (auto f = it->begin(); f != it->end(); ++f) {
+                ctx.path = path + "/transform/" + f.key();
+                if (f.key() == "position") {
+                    if (!FieldTraits<Vector3>::Read(f.value(), t->localPosition_, ctx)) return false;
+                } else if (f.key() == "rotation") {
+                    if (!FieldTraits<Quaternion>::Read(f.value(), t->localRotation_, ctx)) return false;
+                } else if (f.key() == "scale") {
+                    if (!FieldTraits<Vector3>::Read(f.value(), t->localScale_, ctx)) return false;
+                } else {
+                    return ctx.Fail("unknown key");
+                }
+            }
+            t->Invalidate(false);
+        }
+        if (auto it = node.find("components"); it != node.end()) {
+            if (!it->is_array()) return Fail(path + "/components", "expected a list");
+            for (size_t i = 0; i < it->size(); ++i)
+                if (!ApplyComponent(g, (*it)[i], path + "/components/" + std::to_string(i))) return false;
+        }
+        if (auto it = node.find("children"); it != node.end()) {
+            if (!it->is_array()) return Fail(path + "/children", "expected a list");
+            for (size_t i = 0; i < it->size(); ++i) {
+                auto child = Build((*it)[i], path + "/children/" + std::to_string(i));
+                if (!child) return false;
+                AdoptChild(g, std::move(child));
+            }
+        }
+        if (auto it = node.find("overrides"); it != node.end()) {
+            if (!it->is_object()) return Fail(path + "/overrides", "expected an object");
+            for (auto o = it->begin(); o != it->end(); ++o) {
+                Transform* target = g->transform->Find(o.key());
+                if (!target) return Fail(path + "/overrides/" + o.key(), "no child \"" + o.key() + "\"");
+                if (!o.value().is_object()) return Fail(path + "/overrides/" + o.key(), "expected an object");
+                if (!Apply(target->gameObject, o.value(), path + "/overrides/" + o.key(), false)) return false;
+            }
+        }
+        return true;
+    }
+
+    bool ApplyComponent(GameObject* g, const nlohmann::json& node, const std::string& path) {
+        if (!node.is_object()) return Fail(path, "expected an object");
+        auto typeIt = node.find("type");
+        if (typeIt == node.end() || !typeIt->is_string()) return Fail(path + "/type", "expected a component type name");
+        const std::string type = typeIt->get<std::string>();
+        const TypeInfo* ti = ComponentRegistry::Find(type);
+        if (!ti) return Fail(path + "/type", "unknown component type \"" + type + "\"");
+        Component* c = nullptr;
+        if (type == "Transform") {
+            c = g->transform;
+        } else {
+            // A prefab instance's entry of a type the prefab already has overrides that component.
+            for (auto& existing : g->components_)
+                if (ComponentRegistry::Of(*existing) == ti) {
+                    c = existing.get();
+                    break;
+                }
+            if (!c) {
+                if (!ti->create) return Fail(path + "/type", "component type \"" + type + "\" is abstract");
+                c = g->Attach(ti->create(), false);
+            }
+        }
+        for (auto f = node.begin(); f != node.end(); ++f) {
+            if (f.key() == "type") continue;
+            ctx.path = path + "/" + f.key();
+            if (f.key() == "enabled") {
+                if (!f.value().is_boolean()) return ctx.Fail("expected true or false");
+                c->SetEnabled(f.value().get<bool>());
+                continue;
+            }
+            const FieldInfo* field = ti->FindField(f.key());
+            if (!field) return ctx.Fail("unknown field \"" + f.key() + "\" of " + type);
+            if (!field->read(*c, f.value(), ctx)) return false;
+        }
+        return true;
+    }
+
+    void Resolve() {
+        // Resolving may queue nothing new, but guard against it anyway.
+        for (size_t i = 0; i < ctx.deferred.size() && ctx.ok(); ++i) ctx.deferred[i](ctx);
+        ctx.deferred.clear();
+    }
+
+    std::string ErrorLine() const { return ctx.file + ": " + ctx.error; }
+};
+
+std::vector<std::unique_ptr<GameObject>> TemplateBuilder::BuildRoots(const nlohmann::json& nodes, const std::string& file,
+                                                                    const std::string& jsonPath, std::string& error) {
+    std::vector<std::unique_ptr<GameObject>> roots;
+    Impl b(file);
+    if (!nodes.is_array()) {
+        b.Fail(jsonPath, "expected a list of objects");
+        error = b.ErrorLine();
+        return {};
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        auto g = b.Build(nodes[i], jsonPath + "/" + std::to_string(i));
+        if (!g) {
+            error = b.ErrorLine();
+            return {};
+        }
+        roots.push_back(std::move(g));
+    }
+    b.Resolve();
+    if (!b.ctx.ok()) {
+        error = b.ErrorLine();
+        return {};
+    }
+    return roots;
+}
+
+std::unique_ptr<GameObject> TemplateBuilder::BuildOne(const nlohmann::json& node, const std::string& file, std::string& error) {
+    Impl b(file);
+    auto g = b.Build(node, "");
+    if (g) b.Resolve();
+    if (!g || !b.ctx.ok()) {
+        error = b.ErrorLine();
+        return nullptr;
+    }
+    return g;
+}
+
+GameObject* InstantiateJson(const nlohmann::json& node, const std::string& file, Transform* parent) {
+    std::string error;
+    auto g = TemplateBuilder::BuildOne(node, file, error);
+    if (!g) {
+        LogError(error);
+        return nullptr;
+    }
+    GameObject* raw = g.get();
+    SceneAccess::Adopt(std::move(g), parent, parent ? nullptr : SceneManager::GetActiveScene());
+    return raw;
+}
+
+GameObject* Instantiate(const Template& t, Transform* parent) { return InstantiateJson(t.root(), t.file(), parent); }
+
+GameObject* Instantiate(const Prefab& t, Transform* parent) {
+    if (!t) {
+        LogError("Instantiate: no template");
+        return nullptr;
+    }
+    return Instantiate(*t, parent);
+}
+
+GameObject* Instantiate(const Prefab& t, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+    if (!t) {
+        LogError("Instantiate: no template");
+        return nullptr;
+    }
+    std::string error;
+    auto g = TemplateBuilder::BuildOne(t->root(), t->file(), error);
+    if (!g) {
+        LogError(error);
+        return nullptr;
+    }
+    GameObject* raw = g.get();
+    // Placed in world space before it wakes, so Awake sees where it stands.
+    SceneAccess::SetLocalRaw(raw->transform, parent ? Vector3(parent->worldToLocalMatrix() * Vector4(position, 1.0f)) : position,
+                             parent ? glm::normalize(glm::inverse(parent->rotation()) * rotation) : rotation);
+    SceneAccess::Adopt(std::move(g), parent, parent ? nullptr : SceneManager::GetActiveScene());
+    return raw;
+}
+
+namespace {
+std::unique_ptr<GameObject> CloneTree(GameObject* src, CloneMap& map, std::vector<std::pair<Component*, Component*>>& pairs);
+}
+
+GameObject* Instantiate(GameObject* original, Transform* parent, bool worldPositionStays) {
+    if (!original) {
+        LogError("Instantiate: the original is gone");
+        return nullptr;
+    }
+    CloneMap map;
+    std::vector<std::pair<Component*, Component*>> pairs;
+    auto clone = CloneTree(original, map, pairs);
+    for (auto& [src, dst] : pairs) {
+        const TypeInfo* ti = ComponentRegistry::Of(*src);
+        for (const FieldInfo& f : ti->fields) f.copy(*dst, *src, map);
+    }
+    GameObject* raw = clone.get();
+    if (worldPositionStays) {
+        const Vector3 wp = original->transform->position();
+        const Quaternion wr = original->transform->rotation();
+        SceneAccess::SetLocalRaw(raw->transform, parent ? Vector3(parent->worldToLocalMatrix() * Vector4(wp, 1.0f)) : wp,
+                                 parent ? glm::normalize(glm::inverse(parent->rotation()) * wr) : wr);
+    }
+    SceneAccess::Adopt(std::move(clone), parent, parent ? nullptr : SceneManager::GetActiveScene());
+    return raw;
+}
+
+GameObject* Instantiate(GameObject* original, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+    GameObject* g = Instantiate(original, parent, false);
+    if (g) g->transform->SetPositionAndRotation(position, rotation);
+    return g;
+}
+
+namespace {
+std::unique_ptr<GameObject> CloneTree(GameObject* src, CloneMap& map, std::vector<std::pair<Component*, Component*>>& pairs) {
+    auto g = SceneAccess::MakeDetached(src->name);
+    g->tag = src->tag;
+    SceneAccess::SetActiveFlag(g.get(), src->activeSelf());
+    Transform* t = g->transform;
+    SceneAccess::SetLocalRaw(t, src->transform->localPosition(), src->transform->localRotation());
+    t->SetLocalScale(src->transform->localScale());
+    map.map[src] = g.get();
+    map.map[src->transform] = t;
+    for (auto& c : src->components()) {
+        if (c.get() == src->transform || c->destroyRequested()) continue;
+        const TypeInfo* ti = ComponentRegistry::Of(*c);
+        if (!ti || !ti->create) {
+            LogError("Instantiate: " + c->DebugName() + " cannot be cloned (unregistered type); left out");
+            continue;
+        }
+        auto made = ti->create();
+        made->SetEnabled(c->enabled());
+        Component* dst = g->Attach(std::move(made), false);
+        map.map[c.get()] = dst;
+        pairs.emplace_back(c.get(), dst);
+    }
+    for (Transform* child : src->transform->children()) {
+        if (child->gameObject->destroyRequested()) continue;
+        SceneAccess::Adopt(CloneTree(child->gameObject, map, pairs), t, nullptr);
+    }
+    return g;
+}
+}  // namespace
+
+}  // namespace engine

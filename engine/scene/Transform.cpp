@@ -1,0 +1,248 @@
+#include "engine/scene/Transform.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/World.h"
+
+namespace engine {
+
+void Transform::ComputeWorld() const {
+    if (!worldDirty_) return;
+    Matrix4x4 local = glm::translate(Matrix4x4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                      glm::scale(Matrix4x4(1.0f), localScale_);
+    if (parent_) {
+        world_ = parent_->localToWorldMatrix() * local;
+        worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+    }
+    worldDirty_ = false;
+}
+
+const Matrix4x4& Transform::localToWorldMatrix() const {
+    ComputeWorld();
+    return world_;
+}
+Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+Vector3 Transform::position() const {
+    ComputeWorld();
+    return Vector3(world_[3]);
+}
+
+Quaternion Transform::rotation() const {
+    ComputeWorld();
+    return worldRotation_;
+}
+
+Vector3 Transform::lossyScale() const {
+    Vector3 s = localScale_;
+    for (const Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
+    return s;
+}
+
+void Transform::Invalidate(bool notify) {
+    worldDirty_ = true;
+    hasChanged = true;
+    if (notify)
+        for (TransformListener* l : std::vector<TransformListener*>(listeners_)) l->OnTransformChanged();
+    for (Transform* c : children_) c->Invalidate(notify);
+}
+
+void Transform::SetLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    Invalidate(true);
+}
+void Transform::SetLocalRotation(const Quaternion& q) {
+    localRotation_ = glm::normalize(q);
+    Invalidate(true);
+}
+void Transform::SetLocalScale(const Vector3& s) {
+    localScale_ = s;
+    Invalidate(true);
+}
+
+void Transform::SetPosition(const Vector3& p) {
+    localPosition_ = parent_ ? Vector3(parent_->worldToLocalMatrix() * Vector4(p, 1.0f)) : p;
+    Invalidate(true);
+}
+
+void Transform::SetRotation(const Quaternion& q) {
+    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
+    Invalidate(true);
+}
+
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    localPosition_ = parent_ ? Vector3(parent_->worldToLocalMatrix() * Vector4(p, 1.0f)) : p;
+    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
+    Invalidate(true);
+}
+
+Vector3 Transform::TransformPoint(const Vector3& p) const { return Vector3(localToWorldMatrix() * Vector4(p, 1.0f)); }
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const { return Vector3(worldToLocalMatrix() * Vector4(p, 1.0f)); }
+
+Transform* Transform::root() const {
+    const Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return const_cast<Transform*>(t);
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) {
+        LogError("Transform.GetChild: index " + std::to_string(index) + " out of range on " + gameObject->PathName());
+        return nullptr;
+    }
+    return children_[static_cast<size_t>(index)];
+}
+
+int Transform::GetSiblingIndex() const {
+    if (parent_) {
+        auto& c = parent_->children_;
+        return static_cast<int>(std::find(c.begin(), c.end(), this) - c.begin());
+    }
+    if (Scene* s = gameObject->scene_) {
+        auto& r = s->roots_;
+        for (size_t i = 0; i < r.size(); ++i)
+            if (r[i].get() == gameObject) return static_cast<int>(i);
+    }
+    return 0;
+}
+
+namespace {
+template <class V> void MoveTo(V& v, size_t from, size_t to) {
+    if (from >= v.size()) return;
+    to = std::min(to, v.size() - 1);
+    auto item = std::move(v[from]);
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>(from));
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(to), std::move(item));
+}
+}  // namespace
+
+void Transform::SetSiblingIndex(int index) {
+    if (index < 0) index = 0;
+    const size_t from = static_cast<size_t>(GetSiblingIndex());
+    if (parent_) {
+        MoveTo(parent_->children_, from, static_cast<size_t>(index));
+        MoveTo(parent_->gameObject->children_, from, static_cast<size_t>(index));
+    } else if (Scene* s = gameObject->scene_) {
+        MoveTo(s->roots_, from, static_cast<size_t>(index));
+    }
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+
+Transform* Transform::Find(const std::string& path) const {
+    const Transform* at = this;
+    size_t start = 0;
+    while (at && start <= path.size()) {
+        const size_t slash = path.find('/', start);
+        const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const Transform* next = nullptr;
+        for (Transform* c : at->children_)
+            if (c->gameObject->name == part) {
+                next = c;
+                break;
+            }
+        at = next;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return const_cast<Transform*>(at);
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == other) return true;
+    return false;
+}
+
+void Transform::AddListener(TransformListener* l) {
+    if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) listeners_.push_back(l);
+}
+void Transform::RemoveListener(TransformListener* l) { listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end()); }
+
+void Transform::PropagateActive(GameObject* g, bool parentActive) {
+    g->activeInHierarchy_ = g->activeSelf_ && parentActive;
+    for (Transform* c : g->transform->children_) PropagateActive(c->gameObject, g->activeInHierarchy_);
+}
+
+std::unique_ptr<GameObject> Transform::Release(GameObject* g) {
+    std::unique_ptr<GameObject> owned;
+    Transform* t = g->transform;
+    if (Transform* p = t->parent_) {
+        auto& ch = p->gameObject->children_;
+        auto it = std::find_if(ch.begin(), ch.end(), [g](const auto& u) { return u.get() == g; });
+        if (it != ch.end()) {
+            owned = std::move(*it);
+            ch.erase(it);
+        }
+        auto& tc = p->children_;
+        tc.erase(std::remove(tc.begin(), tc.end(), t), tc.end());
+        t->parent_ = nullptr;
+    } else if (Scene* s = g->scene_) {
+        auto& r = s->roots_;
+        auto it = std::find_if(r.begin(), r.end(), [g](const auto& u) { return u.get() == g; });
+        if (it != r.end()) {
+            owned = std::move(*it);
+            r.erase(it);
+        }
+    }
+    g->scene_ = nullptr;
+    return owned;
+}
+
+void Transform::Adopt(std::unique_ptr<GameObject> owned, Transform* parent, Scene* scene, bool worldPositionStays) {
+    GameObject* g = owned.get();
+    Transform* t = g->transform;
+    const bool was = g->activeInHierarchy_;
+    (void)worldPositionStays;
+    if (parent) {
+        t->parent_ = parent;
+        parent->children_.push_back(t);
+        parent->gameObject->children_.push_back(std::move(owned));
+        g->scene_ = nullptr;
+    } else {
+        t->parent_ = nullptr;
+        g->scene_ = scene;
+        if (scene) scene->roots_.push_back(std::move(owned));
+        else owned.release();  // never happens: every root has a scene
+    }
+    t->Invalidate(true);
+    const bool parentActive = parent ? parent->gameObject->activeInHierarchy_ : (scene && scene->activated_);
+    PropagateActive(g, parentActive);
+    if (g->activeInHierarchy_ && !was) World::Activate(g);
+    else if (!g->activeInHierarchy_ && was) World::Deactivate(g);
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    if (parent && parent->IsChildOf(this)) {
+        LogError("Transform.SetParent: " + parent->gameObject->PathName() + " is inside " + gameObject->PathName());
+        return;
+    }
+    Scene* scene = gameObject->scene();
+    const Vector3 wp = position();
+    const Quaternion wr = rotation();
+    const Vector3 ws = lossyScale();
+    auto owned = Release(gameObject);
+    if (!owned) return;
+    if (worldPositionStays) {
+        localPosition_ = parent ? Vector3(parent->worldToLocalMatrix() * Vector4(wp, 1.0f)) : wp;
+        localRotation_ = parent ? glm::normalize(glm::inverse(parent->rotation()) * wr) : wr;
+        const Vector3 ps = parent ? parent->lossyScale() : Vector3(1.0f);
+        localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
+    }
+    Adopt(std::move(owned), parent, scene, worldPositionStays);
+}
+
+void Transform::MoveRootToScene(GameObject* root, Scene* scene) {
+    auto owned = Release(root);
+    if (!owned) return;
+    Adopt(std::move(owned), nullptr, scene, false);
+}
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+#pragma once
+// Position, rotation and scale in a hierarchy. Local values are stored; world values are derived and
+// cached until the transform or one of its ancestors changes.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/MathEx.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+class GameObject;
+class Scene;
+
+// Told when a transform's world placement changes by code (physics bodies follow their transform).
+class TransformListener {
+public:
+    virtual ~TransformListener() = default;
+    virtual void OnTransformChanged() = 0;
+};
+
+class Transform final : public Component {
+public:
+    Vector3 position() const;
+    void SetPosition(const Vector3& p);
+    Vector3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(const Vector3& p);
+
+    Quaternion rotation() const;
+    void SetRotation(const Quaternion& q);
+    Quaternion localRotation() const { return localRotation_; }
+    void SetLocalRotation(const Quaternion& q);
+
+    Vector3 eulerAngles() const { return EulerAngles(rotation()); }
+    void SetEulerAngles(const Vector3& degrees) { SetRotation(Euler(degrees)); }
+    Vector3 localEulerAngles() const { return EulerAngles(localRotation_); }
+    void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Euler(degrees)); }
+
+    Vector3 localScale() const { return localScale_; }
+    void SetLocalScale(const Vector3& s);
+    // World scale, ignoring skew.
+    Vector3 lossyScale() const;
+
+    Vector3 right() const { return rotation() * vec::right; }
+    Vector3 up() const { return rotation() * vec::up; }
+    Vector3 forward() const { return rotation() * vec::forward; }
+    void SetUp(const Vector3& up) { SetRotation(FromToRotation(vec::up, up)); }
+    void SetRight(const Vector3& right) { SetRotation(FromToRotation(vec::right, right)); }
+    void SetForward(const Vector3& fwd) { SetRotation(LookRotation(fwd)); }
+
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+    void Translate(const Vector3& delta) { SetPosition(position() + delta); }
+    void Rotate(const Vector3& eulerDegrees) { SetLocalRotation(localRotation_ * Euler(eulerDegrees)); }
+    void LookAt(const Vector3& worldPoint, const Vector3& up = vec::up) { SetRotation(LookRotation(worldPoint - position(), up)); }
+
+    const Matrix4x4& localToWorldMatrix() const;
+    Matrix4x4 worldToLocalMatrix() const;
+    Vector3 TransformPoint(const Vector3& p) const;
+    Vector3 InverseTransformPoint(const Vector3& p) const;
+    Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
+    Vector3 InverseTransformDirection(const Vector3& d) const { return glm::inverse(rotation()) * d; }
+
+    Transform* parent() const { return parent_; }
+    Transform* root() const;
+    // worldPositionStays keeps the world placement; otherwise the local values are kept.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    // A child by name, or by a path of names "Body/Head"; null when absent.
+    Transform* Find(const std::string& path) const;
+    bool IsChildOf(const Transform* other) const;
+    const std::vector<Transform*>& children() const { return children_; }
+
+    void AddListener(TransformListener* l);
+    void RemoveListener(TransformListener* l);
+    // Set by code changes of this transform or an ancestor; cleared by whoever reads it.
+    bool hasChanged = false;
+
+private:
+    friend class GameObject;
+    friend class World;
+    friend class SceneManager;
+    friend class TemplateBuilder;
+    friend struct SceneAccess;
+    void Invalidate(bool notify);
+    // Gives an object that no one holds a place: under parent, or at the root of scene.
+    static void Adopt(std::unique_ptr<GameObject> g, Transform* parent, Scene* scene, bool worldPositionStays);
+    // Takes an object out of its parent or scene; the caller holds it.
+    static std::unique_ptr<GameObject> Release(GameObject* g);
+    static void PropagateActive(GameObject* g, bool parentActive);
+    static void MoveRootToScene(GameObject* root, Scene* scene);
+    void ComputeWorld() const;
+
+    Vector3 localPosition_{0, 0, 0};
+    Quaternion localRotation_{1, 0, 0, 0};
+    Vector3 localScale_{1, 1, 1};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    std::vector<TransformListener*> listeners_;
+    mutable bool worldDirty_ = true;
+    mutable Matrix4x4 world_{1.0f};
+    mutable Quaternion worldRotation_{1, 0, 0, 0};
+};
+
+}  // namespace engine

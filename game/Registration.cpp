@@ -1,0 +1,10 @@
+#include "game/Registration.h"
+
+#include "engine/scene/Tags.h"
+
+void RegisterGameTypes() {
+    // The collider tags that weapons, figures, blocks and level files share.
+    for (const char* tag : {"Player", "Enemy", "Civilian", "BodyPart", "Ground", "RestrictedArea", "MetalBlock", "ImpalingBlock",
+                            "BreakableBlock", "TNTBlock", "ChainLink", "Teleport", "Cloneport", "Hookdisc"})
+        engine::Tags::Register(tag);
+}

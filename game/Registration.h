@@ -1,0 +1,3 @@
+#pragma once
+// Everything data files may name: tags and component types, registered once at start.
+void RegisterGameTypes();

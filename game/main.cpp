@@ -1,0 +1,48 @@
+// The game program: registers what the content may name, sets the process up from the command line,
+// loads the player's record and runs the loop.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/GameDataJson.h"
+#include "core/GlobalVariable.h"
+#include "core/Util.h"
+#include "engine/app/App.h"
+#include "engine/base/Log.h"
+#include "engine/scene/SceneManager.h"
+#include "game/Registration.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = engine::Options::Parse(args, error);
+    if (!options) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::printf("%s\n", engine::Options::Usage().c_str());
+        return 0;
+    }
+
+    RegisterGameTypes();
+    if (!engine::App::Init(*options, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+
+    engine::App::AddStateProvider([](nlohmann::json& j) {
+        j["gameData"] = GameDataJson::ToJson(GlobalVariable::GameData);
+        j["level"] = nullptr;
+        j["outcome"] = nullptr;
+        j["stars"] = nullptr;
+    });
+
+    // Until the loading screen owns start-up, the record is loaded here, as it will do first.
+    Utils::Util::LoadGameData();
+
+    if (!options->scene.empty()) engine::SceneManager::LoadSceneNow(options->scene);
+    if (!options->level.empty()) engine::LogError("--level " + options->level + ": level play is not part of this build yet");
+
+    return engine::App::Run();
+}

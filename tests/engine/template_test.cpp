@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/Resources.h"
+#include "engine/scene/Tags.h"
+#include "engine/scene/Template.h"
+#include "support/Frames.h"
+
+using namespace engine;
+
+namespace {
+
+struct Weights {
+    float a = 0;
+    std::vector<int> list;
+    static void Reflect(StructFields<Weights>& f) { f.Field("a", &Weights::a).Field("list", &Weights::list); }
+};
+
+enum class Mood { Calm = 0, Angry = 1 };
+
+class Linker : public Component {
+public:
+    int count = 0;
+    float speed = 0;
+    bool flag = false;
+    std::string label;
+    Vector3 offset{0, 0, 0};
+    Color tint;
+    Mood mood = Mood::Calm;
+    Ref<GameObject> target;
+    Ref<Transform> hand;
+    Ref<Linker> peer;
+    std::vector<Ref<GameObject>> many;
+    Weights weights;
+    Prefab prefab;
+};
+
+struct TemplateTest : testing_support::WorldTest {
+    std::string dir;
+    void SetUp() override {
+        WorldTest::SetUp();
+        Reflect<Linker>("Linker")
+            .Field("count", &Linker::count)
+            .Field("speed", &Linker::speed)
+            .Field("flag", &Linker::flag)
+            .Field("label", &Linker::label)
+            .Field("offset", &Linker::offset)
+            .Field("tint", &Linker::tint)
+            .Field("mood", &Linker::mood)
+            .Field("target", &Linker::target)
+            .Field("hand", &Linker::hand)
+            .Field("peer", &Linker::peer)
+            .Field("many", &Linker::many)
+            .Field("weights", &Linker::weights)
+            .Field("prefab", &Linker::prefab);
+        Tags::Register("Enemy");
+        dir = ::testing::TempDir() + "/tpl_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::create_directories(dir + "/Prefabs");
+        Resources::SetRoots({dir});
+    }
+    void TearDown() override {
+        Resources::SetRoots({"assets"});
+        std::filesystem::remove_all(dir);
+        WorldTest::TearDown();
+    }
+    void Write(const std::string& rel, const std::string& text) { std::ofstream(dir + "/" + rel) << text; }
+};
+
+TEST_F(TemplateTest, FieldsAndReferencesLoad) {
+    Write("Prefabs/Bit.json", R"({"name":"Bit","tag":"Enemy","components":[{"type":"Linker","count":7}]})");
+    auto node = nlohmann::json::parse(R"({
+      "name": "Root", "id": "root",
+      "transform": {"position": [1, 2, 3], "rotation": [0, 180, 0], "scale": [2, 2, 2]},
+      "components": [{"type": "Linker", "count": 3, "speed": 1.5, "flag": true, "label": "hi",
+                      "offset": [0, 1, 0], "tint": "#ff8000", "mood": 1,
+                      "target": "#arm", "hand": "#arm/Hand", "peer": "#arm/Hand:Linker", "many": ["#root", null],
+                      "weights": {"a": 0.5, "list": [1, 2]}, "prefab": "Prefabs/Bit"}],
+      "children": [{"name": "Arm", "id": "arm", "children": [{"name": "Hand", "components": [{"type": "Linker"}]}]},
+                   {"prefab": "Prefabs/Bit", "name": "BitCopy", "components": [{"type": "Linker", "speed": 9}]}]
+    })");
+    GameObject* root = InstantiateJson(node, "inline.json");
+    ASSERT_NE(root, nullptr);
+    auto* l = root->GetComponent<Linker>();
+    EXPECT_EQ(l->count, 3);
+    EXPECT_FLOAT_EQ(l->speed, 1.5f);
+    EXPECT_TRUE(l->flag);
+    EXPECT_EQ(l->label, "hi");
+    EXPECT_EQ(l->mood, Mood::Angry);
+    EXPECT_NEAR(l->tint.g, 128 / 255.0f, 1e-6);
+    Transform* arm = root->transform->Find("Arm");
+    EXPECT_EQ(l->target.Get(), arm->gameObject);
+    EXPECT_EQ(l->hand.Get(), arm->Find("Hand"));
+    EXPECT_EQ(l->peer.Get(), arm->Find("Hand")->GetComponent<Linker>());
+    ASSERT_EQ(l->many.size(), 2u);
+    EXPECT_EQ(l->many[0].Get(), root);
+    EXPECT_FALSE(l->many[1]);
+    EXPECT_FLOAT_EQ(l->weights.a, 0.5f);
+    EXPECT_EQ(l->weights.list, (std::vector<int>{1, 2}));
+    ASSERT_TRUE(l->prefab);
+    EXPECT_EQ(root->transform->eulerAngles().y, 180.0f);
+    EXPECT_EQ(root->transform->lossyScale(), Vector3(2, 2, 2));
+    // A prefab instance with an override of its component and a new name; the prefab's tag stays.
+    GameObject* copy = root->transform->Find("BitCopy")->gameObject;
+    EXPECT_EQ(copy->tag, "Enemy");
+    EXPECT_EQ(copy->GetComponent<Linker>()->count, 7);
+    EXPECT_FLOAT_EQ(copy->GetComponent<Linker>()->speed, 9.0f);
+    EXPECT_EQ(copy->GetComponents<Linker>().size(), 1u);
+}
+
+TEST_F(TemplateTest, FaultsGiveOneErrorLineWithFileAndPathAndBuildNothing) {
+    Write("Prefabs/Self.json", R"({"prefab":"Prefabs/Self"})");
+    struct Case {
+        const char* json;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {R"({"components":[{"type":"Nope"}]})", "inline.json: /components/0/type: unknown component type \"Nope\""},
+        {R"({"components":[{"type":"Linker","speedy":1}]})", "/components/0/speedy: unknown field \"speedy\""},
+        {R"({"components":[{"type":"Linker","count":1.5}]})", "/components/0/count: expected a whole number"},
+        {R"({"tag":"Enemi"})", "/tag: unknown tag \"Enemi\""},
+        {R"({"components":[{"type":"Linker","target":"#ghost"}]})", "/components/0/target: unresolved reference #ghost"},
+        {R"({"children":[{"prefab":"Prefabs/Missing"}]})", "/children/0/prefab: Prefabs/Missing.json: not found"},
+        {R"({"prefab":"Prefabs/Self"})", "contains itself"},
+        {R"({"children":[{"name":"a","id":"x"},{"name":"b","id":"x"}]})", "/children/1/id: duplicate id"},
+        {R"({"colour":1})", "/colour: unknown key"},
+        {R"({"prefab":"../etc/passwd"})", "not a resource path"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        const size_t before = SceneManager::GetActiveScene()->rootCount();
+        EXPECT_EQ(InstantiateJson(nlohmann::json::parse(c.json), "inline.json"), nullptr) << c.json;
+        EXPECT_EQ(log.Count(LogLevel::Error), 1) << c.json;
+        EXPECT_TRUE(log.Contains(c.fragment)) << c.json << " → " << (log.lines().empty() ? "" : log.lines()[0].text);
+        EXPECT_EQ(SceneManager::GetActiveScene()->rootCount(), before);
+    }
+}
+
+TEST_F(TemplateTest, ACloneRemapsReferencesIntoItselfAndKeepsOutsideOnes) {
+    GameObject* outside = GameObject::Create("Outside");
+    auto node = nlohmann::json::parse(R"({"name":"Src","id":"src","children":[
+        {"name":"A","id":"a","components":[{"type":"Linker","target":"#b","peer":"#b:Linker","count":4}]},
+        {"name":"B","id":"b","components":[{"type":"Linker","target":"#src"}]}]})");
+    GameObject* src = InstantiateJson(node, "inline.json");
+    ASSERT_NE(src, nullptr);
+    auto* srcA = src->transform->Find("A")->GetComponent<Linker>();
+    srcA->hand = outside->transform;  // a reference out of the subtree
+    src->SetActive(false);
+    GameObject* clone = Instantiate(src);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_FALSE(clone->activeSelf());
+    auto* a = clone->transform->Find("A")->GetComponent<Linker>();
+    auto* b = clone->transform->Find("B")->GetComponent<Linker>();
+    EXPECT_EQ(a->count, 4);
+    EXPECT_EQ(a->target.Get(), b->gameObject);
+    EXPECT_EQ(a->peer.Get(), b);
+    EXPECT_EQ(b->target.Get(), clone);
+    EXPECT_EQ(a->hand.Get(), outside->transform);
+    EXPECT_NE(a, srcA);
+}
+
+}  // namespace
