@@ -11,6 +11,8 @@
 #include "engine/base/Log.h"
 #include "engine/scene/SceneManager.h"
 #include "game/Registration.h"
+#include "engine/base/FrameHooks.h"
+#include "sdk/Sdks.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -30,6 +32,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
+
+    // The vendor services are local stand-ins here; they say what they have to say at step 2 of a frame.
+    sdk::Sdks::InstallLocal(sdk::SdkSettings::Load(engine::App::GameAssetsDir(), options->assets));
+    engine::AddFrameHook(engine::FrameStage::Callbacks, [] { sdk::Sdks::Tick(); });
 
     engine::App::AddStateProvider([](nlohmann::json& j) {
         j["gameData"] = GameDataJson::ToJson(GlobalVariable::GameData);
