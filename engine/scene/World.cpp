@@ -249,25 +249,7 @@ void World::DestroyNow(GameObject* go) {
     GameObject* root = rootRef.Get();
     if (!root) return;
     // Detach from the parent or the scene, then let ownership end the subtree.
-    std::unique_ptr<GameObject> owned;
-    if (Transform* p = root->transform->parent_) {
-        GameObject* pg = p->gameObject;
-        auto& ch = pg->children_;
-        auto it = std::find_if(ch.begin(), ch.end(), [root](const auto& u) { return u.get() == root; });
-        if (it != ch.end()) {
-            owned = std::move(*it);
-            ch.erase(it);
-        }
-        auto& tc = p->children_;
-        tc.erase(std::remove(tc.begin(), tc.end(), root->transform), tc.end());
-    } else if (Scene* sc = root->scene_) {
-        auto& roots = sc->roots_;
-        auto it = std::find_if(roots.begin(), roots.end(), [root](const auto& u) { return u.get() == root; });
-        if (it != roots.end()) {
-            owned = std::move(*it);
-            roots.erase(it);
-        }
-    }
+    std::unique_ptr<GameObject> owned = Transform::Release(root);
     owned.reset();
 }
 
