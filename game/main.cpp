@@ -10,6 +10,7 @@
 #include "engine/app/App.h"
 #include "engine/base/Log.h"
 #include "engine/scene/SceneManager.h"
+#include "game/EngineSetup.h"
 #include "game/Registration.h"
 #include "engine/base/FrameHooks.h"
 #include "sdk/Sdks.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
+    InstallEngineServices(*options);
 
     // The vendor services are local stand-ins here; they say what they have to say at step 2 of a frame.
     sdk::Sdks::InstallLocal(sdk::SdkSettings::Load(engine::App::GameAssetsDir(), options->assets));

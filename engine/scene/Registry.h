@@ -16,6 +16,7 @@
 #include "engine/base/MathEx.h"
 #include "engine/base/Object.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Resources.h"
 
 namespace engine {
 
@@ -244,7 +245,8 @@ template <class T> struct FieldTraits<std::shared_ptr<T>, std::void_t<decltype(T
         }
         if (!j.is_string()) return ctx.Fail("expected a resource path");
         std::string err;
-        out = T::LoadAsset(j.get<std::string>(), err);
+        // Through the cache: every user of a path shares one asset (a shared material, a clip).
+        out = Resources::Load<T>(j.get<std::string>(), &err);
         if (!out) return ctx.Fail(err.empty() ? "cannot load " + j.get<std::string>() : err);
         return true;
     }

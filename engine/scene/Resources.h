@@ -29,20 +29,21 @@ public:
     static std::shared_ptr<Template> LoadTemplate(const std::string& path);
 
     // Assets of any type T with `static std::shared_ptr<T> LoadAsset(path, error)`, cached per type.
-    template <class T> static std::shared_ptr<T> Load(const std::string& path);
+    template <class T> static std::shared_ptr<T> Load(const std::string& path, std::string* error = nullptr);
     static void ClearCache();
 
 private:
     static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Cache();
 };
 
-template <class T> std::shared_ptr<T> Resources::Load(const std::string& path) {
+template <class T> std::shared_ptr<T> Resources::Load(const std::string& path, std::string* error) {
     auto key = std::make_pair(std::type_index(typeid(T)), path);
     auto& cache = Cache();
     if (auto it = cache.find(key); it != cache.end()) return std::static_pointer_cast<T>(it->second);
-    std::string error;
-    std::shared_ptr<T> asset = T::LoadAsset(path, error);
+    std::string err;
+    std::shared_ptr<T> asset = T::LoadAsset(path, err);
     if (asset) cache[key] = asset;
+    else if (error) *error = err;
     return asset;
 }
 

@@ -108,6 +108,13 @@ TEST_F(GameProgram, BadOptionsAndUnreadableFilesExitTwoWithOneLine) {
     }
 }
 
+TEST_F(GameProgram, TheEngineDemoSceneRunsHeadlessWithoutFaults) {
+    Outcome r = Game(Base() + " --scene " + TEST_FIXTURES_DIR "/scenes/EngineDemo.json --frames 120");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Count(r.err, "error: "), 0) << r.err;
+    EXPECT_EQ(Count(r.err, "warning: "), 0) << r.err;
+}
+
 TEST_F(GameProgram, SameSeedSameState) {
     Outcome a = Game(Base() + " --seed 7");
     ASSERT_EQ(a.status, 0);

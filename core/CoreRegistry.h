@@ -1,0 +1,3 @@
+#pragma once
+// Registers core's scene components (SoundManager, CameraShake) with the component registry.
+void RegisterCoreComponents();

@@ -1,0 +1,20 @@
+#pragma once
+#include "engine/physics/Collider.h"
+
+namespace engine {
+
+class BoxCollider : public Collider {
+public:
+    Vector3 center{0, 0, 0};
+    Vector3 size{1, 1, 1};
+
+    Bounds bounds() const override;
+    Vector3 ClosestPoint(const Vector3& p) const override;
+
+protected:
+    Key ShapeKey() const override;
+    std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale, btTransform& offset) const override;
+    float ThinRadius(const Vector3& scale) const override;
+};
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#pragma once
+#include "engine/physics/Collider.h"
+
+namespace engine {
+
+// A capsule along the object's local x (direction 0), y (1) or z (2); height includes both caps.
+class CapsuleCollider : public Collider {
+public:
+    Vector3 center{0, 0, 0};
+    float radius = 0.5f;
+    float height = 2.0f;
+    int direction = 1;
+
+    Bounds bounds() const override;
+    Vector3 ClosestPoint(const Vector3& p) const override;
+
+protected:
+    Key ShapeKey() const override;
+    std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale, btTransform& offset) const override;
+    float ThinRadius(const Vector3& scale) const override;
+
+private:
+    // World-space segment between the cap centres, and the world radius.
+    void Segment(Vector3& a, Vector3& b, float& r) const;
+};
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#include "engine/physics/Collider.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+Collider::Collider() = default;
+
+Collider::~Collider() { ReleasePhysics(); }
+
+void Collider::ReleasePhysics() {
+    if (live_) PhysicsWorld::Get().ColliderOff(this);
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+    if (live_) return owner_;
+    if (!CanBePartOfBody() || !gameObject) return nullptr;
+    return gameObject->GetComponentInParent<Rigidbody>();
+}
+
+bool Collider::Contains(const Vector3& p) const { return Distance(ClosestPoint(p), p) <= 1e-6f; }
+
+void Collider::OnEnable() { PhysicsWorld::Get().ColliderOn(this); }
+void Collider::OnDisable() { ReleasePhysics(); }
+
+void Collider::OnTransformChanged() {
+    PhysicsWorld& w = PhysicsWorld::Get();
+    if (owner_ && w.writing() == owner_) return;
+    moved_ = true;
+    w.MarkDirty();
+}
+
+void Collider::MarkShapeChanged() {
+    moved_ = true;
+    shapeStale_ = true;
+    PhysicsWorld::Get().MarkDirty();
+}
+
+}  // namespace engine

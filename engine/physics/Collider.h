@@ -1,0 +1,76 @@
+#pragma once
+// The base of every collider. Without a Rigidbody on its object or an ancestor it is static (and follows
+// its transform when code moves it); with one it is part of that body's shape. A trigger reports
+// OnTriggerEnter instead of taking part in contacts. Bounce and friction combine by average.
+#include <array>
+#include <memory>
+
+#include "engine/physics/Bounds.h"
+#include "engine/scene/Transform.h"
+
+class btCollisionShape;
+class btCollisionObject;
+class btTransform;
+
+namespace engine {
+
+class Rigidbody;
+
+class Collider : public Component, public TransformListener {
+public:
+    Collider();
+    ~Collider() override;
+
+    // Editor-set; a change at run time takes effect at the next step (switch `enabled` for at once).
+    bool isTrigger = false;
+    float bounciness = 0.0f;
+    float friction = 0.6f;
+
+    // The body this collider moves with (its own object's or the nearest ancestor's), or null.
+    Rigidbody* attachedRigidbody() const;
+    // World-space box around the collider.
+    virtual Bounds bounds() const = 0;
+    // The point of the collider nearest to p (p itself when inside).
+    virtual Vector3 ClosestPoint(const Vector3& p) const = 0;
+    // True when p lies inside the collider's volume (a mesh has none).
+    virtual bool Contains(const Vector3& p) const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnTransformChanged() override;
+
+    using Key = std::array<float, 10>;
+
+protected:
+    // Shape parameters in the object's local space; a change rebuilds the shape.
+    virtual Key ShapeKey() const = 0;
+    // The shape at the object's world scale, and its offset in the object's (unscaled) frame. Null for
+    // no shape (an empty mesh).
+    virtual std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale, btTransform& offset) const = 0;
+    // Half the thinnest dimension at this scale, for continuous collision detection.
+    virtual float ThinRadius(const Vector3& scale) const = 0;
+    // Whether a Rigidbody can carry this shape as part of itself.
+    virtual bool CanBePartOfBody() const { return true; }
+    // Tells the physics world that the shape must be rebuilt (runtime shape edits).
+    void MarkShapeChanged();
+    // Leaves the physics world; derived destructors call it while their shape data still exists.
+    void ReleasePhysics();
+
+private:
+    friend class PhysicsWorld;
+    friend class Rigidbody;
+    bool live_ = false;
+    bool moved_ = false;
+    bool shapeStale_ = false;
+    Rigidbody* owner_ = nullptr;  // the body whose shape holds this one, or the body a trigger rides on
+    bool isPart_ = false;         // inside owner_'s shape (false: own collision object)
+    bool appliedTrigger_ = false;
+    std::array<float, 24> builtKey_{};
+    bool hasBuiltKey_ = false;
+    std::unique_ptr<btCollisionShape> shape_;
+    std::unique_ptr<btTransform> offset_;
+    std::unique_ptr<btCollisionObject> object_;
+    float thinRadius_ = 0;
+};
+
+}  // namespace engine

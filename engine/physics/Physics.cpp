@@ -1,0 +1,149 @@
+#include "engine/physics/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/async/Time.h"
+#include "engine/base/FrameHooks.h"
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+namespace {
+
+// Rays longer than this lose all precision in single floats.
+constexpr float kLongestRay = 1e5f;
+
+int QueryMask(QueryTriggers triggers) {
+    int mask = PhysicsWorld::kStatic | PhysicsWorld::kKinematic | PhysicsWorld::kDynamic;
+    if (triggers == QueryTriggers::Collide) mask |= PhysicsWorld::kStaticTrigger | PhysicsWorld::kBodyTrigger;
+    return mask;
+}
+
+struct AllHits : btCollisionWorld::RayResultCallback {
+    struct Hit {
+        const btCollisionObject* object;
+        int index;
+        float fraction;
+        btVector3 normal;
+    };
+    std::vector<Hit> hits;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        hits.push_back({r.m_collisionObject, index, static_cast<float>(r.m_hitFraction), n});
+        return m_closestHitFraction;  // keep looking: we want every hit
+    }
+};
+
+// Every hit along the ray, one per collider (its nearest), nearest first.
+std::vector<RaycastHit> Cast(const Vector3& origin, const Vector3& direction, float maxDistance, QueryTriggers triggers) {
+    std::vector<RaycastHit> out;
+    const Vector3 dir = Normalized(direction);
+    if (dir == vec::zero || !(maxDistance > 0)) return out;
+    PhysicsWorld& pw = PhysicsWorld::Get();
+    pw.Sync(false);
+    const float length = std::min(maxDistance, kLongestRay);
+    const btVector3 from = bt::V(origin), to = bt::V(origin + dir * length);
+    AllHits cb;
+    cb.m_collisionFilterGroup = PhysicsWorld::kQuery;
+    cb.m_collisionFilterMask = QueryMask(triggers);
+    pw.world().rayTest(from, to, cb);
+    for (const AllHits::Hit& h : cb.hits) {
+        Collider* c = PhysicsWorld::ColliderOf(h.object, h.index);
+        if (!c) continue;
+        if (triggers == QueryTriggers::Ignore && c->isTrigger) continue;
+        // A ray never meets the collider it starts in.
+        if (c->Contains(origin)) continue;
+        const float distance = h.fraction * length;
+        auto same = std::find_if(out.begin(), out.end(), [c](const RaycastHit& x) { return x.collider == c; });
+        if (same != out.end()) {
+            if (same->distance <= distance) continue;
+            out.erase(same);
+        }
+        RaycastHit hit;
+        hit.collider = c;
+        hit.rigidbody = c->attachedRigidbody();
+        hit.transform = c->transform;
+        hit.distance = distance;
+        hit.point = origin + dir * distance;
+        hit.normal = Normalized(bt::V(h.normal));
+        out.push_back(hit);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) {
+        if (a.distance != b.distance) return a.distance < b.distance;
+        return a.collider->GetInstanceID() < b.collider->GetInstanceID();
+    });
+    return out;
+}
+
+struct Overlaps : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* probe = nullptr;
+    std::vector<Collider*> found;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > 0) return 0;
+        const bool firstIsProbe = w0->getCollisionObject() == probe;
+        const btCollisionObject* other = firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject();
+        Collider* c = PhysicsWorld::ColliderOf(other, firstIsProbe ? index1 : index0);
+        if (c && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+        return 0;
+    }
+};
+
+HookId g_hook = 0;
+
+}  // namespace
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, QueryTriggers triggers) {
+    std::vector<RaycastHit> all = Cast(origin, direction, maxDistance, triggers);
+    if (all.empty()) return false;
+    hit = all.front();
+    return true;
+}
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, QueryTriggers triggers) {
+    RaycastHit hit;
+    return Raycast(origin, direction, hit, maxDistance, triggers);
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, QueryTriggers triggers) {
+    return Cast(origin, direction, maxDistance, triggers);
+}
+
+std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, QueryTriggers triggers) {
+    if (!(radius >= 0)) return {};
+    PhysicsWorld& pw = PhysicsWorld::Get();
+    pw.Sync(false);
+    btSphereShape sphere(std::max(radius, 1e-5f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt::V(center)));
+    Overlaps cb;
+    cb.probe = &probe;
+    cb.m_collisionFilterGroup = PhysicsWorld::kQuery;
+    cb.m_collisionFilterMask = QueryMask(triggers);
+    pw.world().contactTest(&probe, cb);
+    std::vector<Collider*>& out = cb.found;
+    if (triggers == QueryTriggers::Ignore)
+        out.erase(std::remove_if(out.begin(), out.end(), [](Collider* c) { return c->isTrigger; }), out.end());
+    std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    return out;
+}
+
+Vector3 Physics::gravity() { return PhysicsWorld::Get().gravity(); }
+void Physics::SetGravity(const Vector3& g) { PhysicsWorld::Get().SetGravity(g); }
+
+void Physics::Install() {
+    // Re-adding keeps exactly one hook even when someone cleared the hooks since.
+    if (g_hook) RemoveFrameHook(g_hook);
+    g_hook = AddFrameHook(FrameStage::Physics, [] { PhysicsWorld::Get().Simulate(Time::deltaTime()); });
+}
+
+void Physics::Simulate(float scaledSeconds) { PhysicsWorld::Get().Simulate(scaledSeconds); }
+
+void Physics::Reset() { PhysicsWorld::Get().Reset(); }
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+// Scene queries and the physics step. One world holds every loaded scene; it steps at
+// Time::fixedDeltaTime() from an accumulator on scaled time (at most kMaxStepsPerFrame steps a frame).
+// Queries see every change made by code so far in the frame (moved transforms, switched colliders).
+#include <limits>
+#include <vector>
+
+#include "engine/physics/RaycastHit.h"
+
+namespace engine {
+
+class Collider;
+
+enum class QueryTriggers { Collide, Ignore };
+
+class Physics {
+public:
+    static constexpr int kMaxStepsPerFrame = 8;
+    static constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+    // The closest hit along the ray; a collider that contains the origin is never hit.
+    static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance = kInfinity,
+                        QueryTriggers triggers = QueryTriggers::Collide);
+    static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = kInfinity,
+                        QueryTriggers triggers = QueryTriggers::Collide);
+    // Every collider along the ray, one hit each, nearest first. A zero direction gives nothing.
+    static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
+                                              float maxDistance = kInfinity,
+                                              QueryTriggers triggers = QueryTriggers::Collide);
+    // Every collider touching or inside the sphere, once each, oldest collider first.
+    static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius,
+                                                QueryTriggers triggers = QueryTriggers::Collide);
+
+    static Vector3 gravity();
+    static void SetGravity(const Vector3& g);
+
+    // Plugs the step into the frame (idempotent).
+    static void Install();
+    // Runs the fixed steps due for `scaledSeconds` of game time (what the frame hook does each frame).
+    static void Simulate(float scaledSeconds);
+    // Forgets the step backlog and contact memory and restores the default gravity (tests).
+    static void Reset();
+};
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#include "engine/physics/RegisterPhysics.h"
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterJoint.h"
+#include "engine/physics/FixedJoint.h"
+#include "engine/physics/HingeJoint.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/scene/Registry.h"
+
+namespace engine {
+
+void RegisterPhysicsComponents() {
+    Reflect<Rigidbody>("Rigidbody")
+        .Field("mass", &Rigidbody::mass)
+        .Field("drag", &Rigidbody::drag)
+        .Field("angularDrag", &Rigidbody::angularDrag)
+        .Field("useGravity", &Rigidbody::useGravity)
+        .Field("isKinematic", &Rigidbody::isKinematic)
+        .Field("constraints", &Rigidbody::constraints);
+
+    Reflect<Collider>("Collider")
+        .Field("isTrigger", &Collider::isTrigger)
+        .Field("bounciness", &Collider::bounciness)
+        .Field("friction", &Collider::friction);
+    Reflect<BoxCollider>("BoxCollider").Base<Collider>().Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
+    Reflect<SphereCollider>("SphereCollider")
+        .Base<Collider>()
+        .Field("center", &SphereCollider::center)
+        .Field("radius", &SphereCollider::radius);
+    Reflect<CapsuleCollider>("CapsuleCollider")
+        .Base<Collider>()
+        .Field("center", &CapsuleCollider::center)
+        .Field("radius", &CapsuleCollider::radius)
+        .Field("height", &CapsuleCollider::height)
+        .Field("direction", &CapsuleCollider::direction);
+    Reflect<MeshCollider>("MeshCollider").Base<Collider>();
+
+    Reflect<Joint>("Joint")
+        .Field("connectedBody", &Joint::connectedBody)
+        .Field("anchor", &Joint::anchor)
+        .Field("axis", &Joint::axis)
+        .Field("enableCollision", &Joint::enableCollision);
+    Reflect<CharacterJoint>("CharacterJoint")
+        .Base<Joint>()
+        .Field("swingAxis", &CharacterJoint::swingAxis)
+        .Field("lowTwistLimit", &CharacterJoint::lowTwistLimit)
+        .Field("highTwistLimit", &CharacterJoint::highTwistLimit)
+        .Field("swing1Limit", &CharacterJoint::swing1Limit)
+        .Field("swing2Limit", &CharacterJoint::swing2Limit);
+    Reflect<HingeJoint>("HingeJoint")
+        .Base<Joint>()
+        .Field("useLimits", &HingeJoint::useLimits)
+        .Field("minLimit", &HingeJoint::minLimit)
+        .Field("maxLimit", &HingeJoint::maxLimit);
+    Reflect<FixedJoint>("FixedJoint").Base<Joint>();
+}
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#include "game/EngineSetup.h"
+
+#include <SDL.h>
+
+#include "engine/anim/Anim.h"
+#include "engine/audio/Audio.h"
+#include "engine/device/Device.h"
+#include "engine/input/Input.h"
+#include "engine/input/SdlInput.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RegisterPhysics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Render.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/render/Window.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Ui.h"
+
+void InstallEngineServices(const engine::Options& options) {
+    using namespace engine;
+    RegisterPhysicsComponents();
+    RegisterRenderComponents();
+    RegisterAnimComponents();
+    RegisterAudioComponents();
+    RegisterUiComponents();
+
+    Device::LoadSettings();
+    Physics::Install();
+    Tweens::Install();
+    Anim::Install();
+    Audio::Install(options.headless);
+    Render::Install(options);
+    Ui::Install();
+
+    // Pointer and keys: from the window's own event poll, and from a script when one is given.
+    static SdlInput sdlInput;
+    if (Window::isOpen()) Window::AddEventListener([](const SDL_Event& e) { sdlInput.OnEvent(e); });
+    Input::SetWorldToScreen([](Vector2 world) {
+        Camera* cam = Camera::main();
+        if (!cam) return world;
+        const Vector3 p = cam->WorldToScreenPoint(Vector3(world.x, world.y, 0.0f));
+        return Vector2(p.x, p.y);
+    });
+    Input::Install();
+}

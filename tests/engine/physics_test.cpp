@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/async/Time.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/FixedJoint.h"
+#include "engine/physics/HingeJoint.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RegisterPhysics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Registry.h"
+#include "support/Frames.h"
+
+using namespace engine;
+using testing_support::Step;
+
+namespace {
+
+// Counts what physics tells its object.
+class Recorder : public Component {
+public:
+    int collisions = 0;
+    int triggers = 0;
+    Collision last;
+    Collider* lastTrigger = nullptr;
+    std::function<void()> onEnter;
+    void OnCollisionEnter(const Collision& c) override {
+        ++collisions;
+        last = c;
+        if (onEnter) onEnter();
+    }
+    void OnTriggerEnter(Collider* other) override {
+        ++triggers;
+        lastTrigger = other;
+    }
+};
+
+struct PhysicsTest : testing_support::WorldTest {
+    void SetUp() override {
+        WorldTest::SetUp();
+        RegisterPhysicsComponents();
+        Physics::Install();
+        Physics::Reset();
+    }
+    void TearDown() override {
+        WorldTest::TearDown();
+        Physics::Reset();
+    }
+    static GameObject* Box(const std::string& name, Vector3 pos, Vector3 size, bool body = false) {
+        GameObject* g = GameObject::Create(name);
+        g->transform->SetPosition(pos);
+        g->AddComponent<BoxCollider>()->size = size;
+        if (body) g->AddComponent<Rigidbody>();
+        return g;
+    }
+    static GameObject* Ball(const std::string& name, Vector3 pos, float radius, bool body = true) {
+        GameObject* g = GameObject::Create(name);
+        g->transform->SetPosition(pos);
+        g->AddComponent<SphereCollider>()->radius = radius;
+        if (body) g->AddComponent<Rigidbody>();
+        return g;
+    }
+};
+
+TEST_F(PhysicsTest, ABouncingBallGetsOneEnterPerBounce) {
+    GameObject* ground = Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    ground->tag = "Ground";
+    ground->GetComponent<BoxCollider>()->bounciness = 0.8f;
+    GameObject* ball = Ball("Ball", {0, 3, 0}, 0.25f);
+    ball->GetComponent<SphereCollider>()->bounciness = 0.8f;
+    auto* rec = ball->AddComponent<Recorder>();
+    auto* groundRec = ground->AddComponent<Recorder>();
+    Rigidbody* rb = ball->GetComponent<Rigidbody>();
+
+    int bounces = 0;
+    float lastVy = 0, firstBounce = 0;
+    for (int i = 0; i < 300; ++i) {
+        Step();
+        const float vy = rb->velocity().y;
+        if (firstBounce == 0 && lastVy < 0 && vy > 0) firstBounce = vy;
+        if (lastVy < -0.5f && vy > 0.02f) ++bounces;
+        lastVy = vy;
+    }
+    EXPECT_GE(bounces, 3);
+    EXPECT_GT(firstBounce, 0.75f * 7.35f);  // 0.8 on both sides averages to 0.8 (a product would give 0.64)
+    EXPECT_EQ(rec->collisions, bounces);
+    EXPECT_EQ(groundRec->collisions, bounces);
+    EXPECT_EQ(rec->last.gameObject, ground);
+    EXPECT_TRUE(rec->last.collider->CompareTag("Ground"));
+    EXPECT_EQ(rec->last.rigidbody, nullptr);
+    EXPECT_EQ(groundRec->last.rigidbody, rb);
+    EXPECT_GT(rec->last.normal.y, 0.9f);  // from the ground toward the ball
+    EXPECT_EQ(rec->triggers, 0);
+}
+
+TEST_F(PhysicsTest, ABodyAtRestOnTheGroundFallsAsleepAndWakesWhenTheGroundGoes) {
+    GameObject* ground = Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* block = Box("Block", {0, 0.5f, 0}, {1, 1, 1}, true);
+    Step(300);
+    EXPECT_TRUE(block->GetComponent<Rigidbody>()->IsSleeping());
+    ground->SetActive(false);
+    Step(30);
+    EXPECT_LT(block->transform->position().y, 0.0f);
+}
+
+TEST_F(PhysicsTest, ABodyFallingThroughATriggerEntersItOnceAndPassesThrough) {
+    GameObject* zone = Box("Zone", {0, 0, 0}, {4, 1, 4});
+    zone->GetComponent<BoxCollider>()->isTrigger = true;
+    auto* zoneRec = zone->AddComponent<Recorder>();
+    GameObject* ball = Ball("Ball", {0, 2, 0}, 0.2f);
+    auto* ballRec = ball->AddComponent<Recorder>();
+    Step(90);
+    EXPECT_EQ(zoneRec->triggers, 1);
+    EXPECT_EQ(zoneRec->lastTrigger, ball->GetComponent<SphereCollider>());
+    EXPECT_EQ(ballRec->triggers, 1);
+    EXPECT_EQ(ballRec->lastTrigger, zone->GetComponent<BoxCollider>());
+    EXPECT_EQ(zoneRec->collisions + ballRec->collisions, 0);
+    EXPECT_LT(ball->transform->position().y, -1.0f);
+}
+
+TEST_F(PhysicsTest, ARayNeverHitsTheColliderItStartsIn) {
+    GameObject* a = Box("A", {0, 0, 0}, {1, 1, 1});
+    GameObject* b = Box("B", {3, 0, 0}, {1, 1, 1});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, 100));
+    EXPECT_EQ(hit.transform, b->transform);
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+    EXPECT_NEAR(hit.normal.x, -1.0f, 1e-3f);
+    ASSERT_TRUE(Physics::Raycast({-3, 0, 0}, {1, 0, 0}, hit, 100));
+    EXPECT_EQ(hit.transform, a->transform);
+    EXPECT_NEAR(hit.point.x, -0.5f, 1e-3f);
+    EXPECT_FALSE(Physics::Raycast({-3, 0, 0}, {1, 0, 0}, hit, 2.0f));  // short of A
+
+    auto all = Physics::RaycastAll({-3, 0, 0}, {1, 0, 0}, 100);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].transform, a->transform);
+    EXPECT_EQ(all[1].transform, b->transform);
+    EXPECT_TRUE(Physics::RaycastAll({-3, 0, 0}, {0, 0, 0}, 100).empty());
+}
+
+TEST_F(PhysicsTest, OverlapSphereFindsEachColliderOnceTriggersIncludedOldestFirst) {
+    GameObject* solid = Box("Solid", {1, 0, 0}, {1, 1, 1});
+    GameObject* trigger = Box("Trigger", {-1, 0, 0}, {1, 1, 1});
+    trigger->GetComponent<BoxCollider>()->isTrigger = true;
+    // One body with two colliders (its own and a child's).
+    GameObject* body = Ball("Body", {0, 1, 0}, 0.3f);
+    body->GetComponent<Rigidbody>()->useGravity = false;
+    GameObject* child = GameObject::Create("Child", body->transform);
+    child->transform->SetLocalPosition({0, 0.5f, 0});
+    child->AddComponent<SphereCollider>()->radius = 0.2f;
+    Box("Far", {10, 0, 0}, {1, 1, 1});
+
+    auto found = Physics::OverlapSphere({0, 0, 0}, 1.6f);
+    std::vector<Collider*> expected = {solid->GetComponent<Collider>(), trigger->GetComponent<Collider>(),
+                                       body->GetComponent<Collider>(), child->GetComponent<Collider>()};
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(child->GetComponent<Collider>()->attachedRigidbody(), body->GetComponent<Rigidbody>());
+
+    auto solidOnly = Physics::OverlapSphere({0, 0, 0}, 1.6f, QueryTriggers::Ignore);
+    EXPECT_EQ(solidOnly.size(), 3u);
+
+    // Switching a collider off takes effect on queries at once.
+    trigger->SetActive(false);
+    child->GetComponent<Collider>()->SetEnabled(false);
+    EXPECT_EQ(Physics::OverlapSphere({0, 0, 0}, 1.6f).size(), 2u);
+}
+
+struct ExplosionCase {
+    float gap;       // distance from the explosion to the nearest point of the ball
+    float fraction;  // expected share of the force
+};
+class ExplosionTest : public PhysicsTest, public ::testing::WithParamInterface<ExplosionCase> {};
+
+TEST_P(ExplosionTest, FallsOffWithTheDistanceToTheNearestPointAndActsForOneStep) {
+    const ExplosionCase p = GetParam();
+    GameObject* ball = Ball("Ball", {0, 0, 0}, 0.5f);
+    Rigidbody* rb = ball->GetComponent<Rigidbody>();
+    rb->useGravity = false;
+    rb->mass = 2;
+    const float force = 600, radius = 2;
+    rb->AddExplosionForce(force, {-(0.5f + p.gap), 0, 0}, radius);
+    Step(3);
+    const float expected = force * p.fraction * Time::fixedDeltaTime() / rb->mass;
+    EXPECT_NEAR(rb->velocity().x, expected, 1e-3f);
+    EXPECT_NEAR(rb->velocity().y, 0.0f, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Falloff, ExplosionTest,
+                         ::testing::Values(ExplosionCase{0.0f, 1.0f}, ExplosionCase{1.0f, 0.5f}, ExplosionCase{2.5f, 0.0f},
+                                           ExplosionCase{-0.3f, 1.0f} /* inside the ball */));
+
+TEST_F(PhysicsTest, AKinematicBodyFollowsItsTransformPushesOthersAndFallsWhenLetGo) {
+    Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* block = Box("Block", {0, 3, 0}, {1, 1, 1}, true);
+    Rigidbody* rb = block->GetComponent<Rigidbody>();
+    Step(10);
+    const float y = block->transform->position().y;
+    EXPECT_LT(y, 3.0f);
+
+    rb->isKinematic = true;
+    Step(30);
+    EXPECT_FLOAT_EQ(block->transform->position().y, y);
+
+    // Moved by code: queries see it at once, and it shoves a ball out of its way.
+    GameObject* ball = Ball("Ball", {3, 0.25f, 0}, 0.25f);
+    block->transform->SetPosition({0, 0.5f, 0});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.transform, block->transform);
+    EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
+    Step(20);
+    for (int i = 0; i < 60; ++i) {
+        block->transform->SetPosition(block->transform->position() + Vector3(0.05f, 0, 0));
+        Step();
+    }
+    EXPECT_GT(ball->transform->position().x, 3.5f);
+    EXPECT_NEAR(block->transform->position().y, 0.5f, 1e-5f);
+
+    block->transform->SetPosition({-5, 4, 0});
+    rb->isKinematic = false;
+    Step(30);
+    EXPECT_LT(block->transform->position().y, 3.5f);
+    EXPECT_LT(rb->velocity().y, -1.0f);
+}
+
+TEST_F(PhysicsTest, ABodySwitchedOffAndOnKeepsItsVelocity) {
+    GameObject* ball = Ball("Ball", {0, 0, 0}, 0.2f);
+    Rigidbody* rb = ball->GetComponent<Rigidbody>();
+    rb->useGravity = false;
+    rb->SetVelocity({3, 0, 0});
+    Step(6);
+    ball->SetActive(false);
+    const float x = ball->transform->position().x;
+    Step(10);
+    EXPECT_FLOAT_EQ(ball->transform->position().x, x);
+    EXPECT_FALSE(Physics::Raycast({x, 5, 0}, {0, -1, 0}));
+    ball->SetActive(true);
+    EXPECT_NEAR(rb->velocity().x, 3.0f, 1e-4f);
+    Step(6);
+    EXPECT_NEAR(ball->transform->position().x, x + 3.0f * 6 / 60, 1e-3f);
+}
+
+TEST_F(PhysicsTest, AFastSmallBodyDoesNotTunnelThroughAThinWall) {
+    GameObject* wall = Box("Wall", {5, 0, 0}, {0.2f, 4, 4});
+    auto* wallRec = wall->AddComponent<Recorder>();
+    GameObject* disc = Ball("Disc", {0, 0, 0}, 0.15f);
+    Rigidbody* rb = disc->GetComponent<Rigidbody>();
+    rb->useGravity = false;
+    rb->constraints = Rigidbody::FreezePositionZ;
+    rb->SetVelocity({60, 0, 0});
+    Step(60);
+    EXPECT_LT(disc->transform->position().x, 4.9f);
+    EXPECT_EQ(wallRec->collisions, 1);
+}
+
+TEST_F(PhysicsTest, SettingAPositionMovesTheBodyForAQueryInTheSameFrame) {
+    GameObject* block = Box("Block", {0, 0, 0}, {1, 1, 1}, true);
+    block->GetComponent<Rigidbody>()->useGravity = false;
+    Step();
+    block->transform->SetPosition({10, 0, 0});
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast({10, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.transform, block->transform);
+    EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit));
+    Step();
+    EXPECT_NEAR(block->transform->position().x, 10.0f, 1e-5f);
+}
+
+enum class Release { DestroyJoint, SwitchAnchorOff };
+class JointTest : public PhysicsTest, public ::testing::WithParamInterface<Release> {};
+
+TEST_P(JointTest, APartHeldByAJointFallsOnceTheJointStopsActing) {
+    GameObject* anchor = Box("Anchor", {0, 2, 0}, {0.5f, 0.5f, 0.5f}, true);
+    anchor->GetComponent<Rigidbody>()->isKinematic = true;
+    GameObject* part = Box("Part", {0, 1.4f, 0}, {0.3f, 0.5f, 0.3f}, true);
+    auto* joint = part->AddComponent<FixedJoint>();
+    joint->connectedBody = anchor->GetComponent<Rigidbody>();
+    Step(60);
+    EXPECT_TRUE(joint->acting());
+    EXPECT_NEAR(part->transform->position().y, 1.4f, 0.02f);
+
+    if (GetParam() == Release::DestroyJoint) Destroy(joint);
+    else anchor->SetActive(false);
+    Step(60);
+    EXPECT_LT(part->transform->position().y, -1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Release, JointTest, ::testing::Values(Release::DestroyJoint, Release::SwitchAnchorOff));
+
+TEST_F(PhysicsTest, AMeshColliderIsRebuiltAtRunTimeAndAnEmptyMeshIsHitByNothing) {
+    GameObject* wall = GameObject::Create("Wall");
+    auto* mesh = wall->AddComponent<MeshCollider>();
+    EXPECT_FALSE(Physics::Raycast({0, 0, -5}, {0, 0, 1}));
+    mesh->SetMesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 1, 2, 0, 2, 3});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider, mesh);
+    EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
+    EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0.1f}, 0.2f).size() == 1);
+    mesh->ClearMesh();
+    EXPECT_FALSE(Physics::Raycast({0, 0, -5}, {0, 0, 1}));
+    EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0.1f}, 0.2f).empty());
+    Step(2);  // and the step copes with a collider that has no shape
+}
+
+TEST_F(PhysicsTest, ABodyAddedAfterItsCollidersGathersThemAndShapesFollowScale) {
+    GameObject* root = Box("Root", {0, 5, 0}, {1, 1, 1});
+    GameObject* child = Box("Child", {2, 5, 0}, {1, 1, 1});
+    child->transform->SetParent(root->transform);
+    auto* rec = root->AddComponent<Recorder>();
+    Rigidbody* rb = root->AddComponent<Rigidbody>();
+    EXPECT_EQ(child->GetComponent<Collider>()->attachedRigidbody(), rb);
+    EXPECT_EQ(rb->colliders().size(), 2u);
+
+    Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    Step(120);
+    // Fell as one piece and the child's contact reached the body's object.
+    EXPECT_NEAR(child->transform->position().x - root->transform->position().x, 2.0f, 0.05f);
+    EXPECT_LT(root->transform->position().y, 1.0f);
+    EXPECT_GE(rec->collisions, 1);
+
+    // Half size: a ray that grazed the old edge now misses.
+    rb->isKinematic = true;
+    root->transform->SetPosition({0, 5, 0});
+    root->transform->SetRotation(Identity());
+    EXPECT_TRUE(Physics::Raycast({0.4f, 10, 0}, {0, -1, 0}, 6.0f));
+    root->transform->SetLocalScale({0.5f, 0.5f, 0.5f});
+    EXPECT_FALSE(Physics::Raycast({0.4f, 10, 0}, {0, -1, 0}, 6.0f));
+    EXPECT_TRUE(Physics::Raycast({0.2f, 10, 0}, {0, -1, 0}, 6.0f));
+}
+
+TEST_F(PhysicsTest, HandlersMaySwitchCollidersAndBodiesOff) {
+    Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* ball = Ball("Ball", {0, 1, 0}, 0.25f);
+    GameObject* other = Ball("Other", {3, 1, 0}, 0.25f);
+    auto* rec = ball->AddComponent<Recorder>();
+    rec->onEnter = [&] {
+        ball->GetComponent<Rigidbody>()->isKinematic = true;
+        ball->GetComponent<Collider>()->SetEnabled(false);
+        Destroy(other);
+    };
+    Step(60);
+    EXPECT_EQ(rec->collisions, 1);
+    EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 4.5f));
+}
+
+TEST_F(PhysicsTest, ComponentsAreRegisteredWithTheirFields) {
+    const TypeInfo* rb = ComponentRegistry::Find("Rigidbody");
+    ASSERT_NE(rb, nullptr);
+    for (const char* f : {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "constraints"}) EXPECT_NE(rb->FindField(f), nullptr) << f;
+    const TypeInfo* box = ComponentRegistry::Find("BoxCollider");
+    ASSERT_NE(box, nullptr);
+    for (const char* f : {"center", "size", "isTrigger", "bounciness", "friction"}) EXPECT_NE(box->FindField(f), nullptr) << f;
+    const TypeInfo* hinge = ComponentRegistry::Find("HingeJoint");
+    ASSERT_NE(hinge, nullptr);
+    EXPECT_NE(hinge->FindField("connectedBody"), nullptr);
+    for (const char* n : {"SphereCollider", "CapsuleCollider", "MeshCollider", "CharacterJoint", "FixedJoint"})
+        EXPECT_NE(ComponentRegistry::Find(n), nullptr) << n;
+}
+
+}  // namespace
