@@ -2,6 +2,7 @@
 
 #include "core/CoreRegistry.h"
 #include "engine/scene/Tags.h"
+#include "sdk/AdsOverlayView.h"
 #include "services/ServiceRegistry.h"
 
 void RegisterGameTypes() {
@@ -9,6 +10,7 @@ void RegisterGameTypes() {
     for (const char* tag : {"Player", "Enemy", "Civilian", "BodyPart", "Ground", "RestrictedArea", "MetalBlock", "ImpalingBlock",
                             "BreakableBlock", "TNTBlock", "ChainLink", "Teleport", "Cloneport", "Hookdisc"})
         engine::Tags::Register(tag);
+    sdk::RegisterSdkComponents();
     RegisterCoreComponents();
     RegisterServiceComponents();
 }

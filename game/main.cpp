@@ -13,6 +13,8 @@
 #include "game/EngineSetup.h"
 #include "game/Registration.h"
 #include "engine/base/FrameHooks.h"
+#include "sdk/AdsOverlayView.h"
+#include "sdk/LocalAdsSdk.h"
 #include "sdk/Sdks.h"
 
 int main(int argc, char** argv) {
@@ -38,6 +40,11 @@ int main(int argc, char** argv) {
     // The vendor services are local stand-ins here; they say what they have to say at step 2 of a frame.
     sdk::Sdks::InstallLocal(sdk::SdkSettings::Load(engine::App::GameAssetsDir(), options->assets));
     engine::AddFrameHook(engine::FrameStage::Callbacks, [] { sdk::Sdks::Tick(); });
+    // The test advertisement is drawn over the game; in a window the player closes it, headless it
+    // closes itself after its scripted time.
+    sdk::AdsOverlayView::Create();
+    if (!options->headless)
+        if (sdk::LocalAdsSdk* ads = sdk::Sdks::localAds()) ads->SetAutoClose(false);
 
     engine::App::AddStateProvider([](nlohmann::json& j) {
         j["gameData"] = GameDataJson::ToJson(GlobalVariable::GameData);

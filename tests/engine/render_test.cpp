@@ -11,7 +11,9 @@
 
 #include "engine/base/Random.h"
 #include "engine/device/Screen.h"
+#include "engine/physics/RegisterPhysics.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Ui.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
@@ -507,6 +509,9 @@ TEST_F(RenderTest, ParticleFieldsReadConstantsOrTwoConstants) {
 // ---- the demo scene and the null backend ----
 
 TEST_F(RenderTest, EngineDemoSceneLoadsWithTheRenderComponents) {
+    // The demo also holds a ragdoll and a canvas.
+    RegisterPhysicsComponents();
+    RegisterUiComponents();
     ASSERT_TRUE(SceneManager::LoadSceneNow(std::string(TEST_FIXTURES_DIR) + "/scenes/EngineDemo.json"));
     Camera* cam = Camera::main();
     ASSERT_NE(cam, nullptr);
