@@ -143,6 +143,9 @@ void App::Shutdown() {
     RunFrameHooks(FrameStage::Shutdown);
     if (!s.options.stateOut.empty() && !WriteStateDump(s.options.stateOut))
         LogError("cannot write the state dump to " + s.options.stateOut);
+    // Every object ends (OnDestroy) while the engine's services still exist, not among static destructors.
+    SceneManager::ResetAll();
+    Scheduler::Reset();
 }
 
 void App::SetApplicationPaused(bool paused) {
