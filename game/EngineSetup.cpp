@@ -8,22 +8,14 @@
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
 #include "engine/physics/Physics.h"
-#include "engine/physics/RegisterPhysics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Render.h"
-#include "engine/render/RenderComponents.h"
 #include "engine/render/Window.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Ui.h"
 
 void InstallEngineServices(const engine::Options& options) {
     using namespace engine;
-    RegisterPhysicsComponents();
-    RegisterRenderComponents();
-    RegisterAnimComponents();
-    RegisterAudioComponents();
-    RegisterUiComponents();
-
     Device::LoadSettings();
     Physics::Install();
     Tweens::Install();

@@ -1,11 +1,29 @@
 #include "game/Registration.h"
 
 #include "core/CoreRegistry.h"
+#include "frontend/RegisterPanels.h"
+#include "frontend/RegisterWidgets.h"
+#include "level/RegisterBackground.h"
+#include "level/RegisterFigures.h"
+#include "level/RegisterRules.h"
+#include "level/RegisterWeapons.h"
+#include "engine/anim/Anim.h"
+#include "engine/audio/Audio.h"
+#include "engine/physics/RegisterPhysics.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/scene/Tags.h"
+#include "engine/ui/Ui.h"
 #include "sdk/AdsOverlayView.h"
 #include "services/ServiceRegistry.h"
 
 void RegisterGameTypes() {
+    // The engine's own types first: game types inherit their fields (an inverted mask is an image).
+    engine::RegisterPhysicsComponents();
+    engine::RegisterRenderComponents();
+    engine::RegisterAnimComponents();
+    engine::RegisterAudioComponents();
+    engine::RegisterUiComponents();
+
     // The collider tags that weapons, figures, blocks and level files share.
     for (const char* tag : {"Player", "Enemy", "Civilian", "BodyPart", "Ground", "RestrictedArea", "MetalBlock", "ImpalingBlock",
                             "BreakableBlock", "TNTBlock", "ChainLink", "Teleport", "Cloneport", "Hookdisc"})
@@ -13,4 +31,10 @@ void RegisterGameTypes() {
     sdk::RegisterSdkComponents();
     RegisterCoreComponents();
     RegisterServiceComponents();
+    RegisterRulesComponents();
+    RegisterWeaponComponents();
+    RegisterFigureComponents();
+    RegisterPanelComponents();
+    RegisterWidgetComponents();
+    RegisterBackgroundComponents();
 }

@@ -11,6 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/SceneManager.h"
 #include "game/EngineSetup.h"
+#include "game/LevelHarness.h"
 #include "game/Registration.h"
 #include "engine/base/FrameHooks.h"
 #include "sdk/AdsOverlayView.h"
@@ -28,6 +29,13 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::printf("%s\n", engine::Options::Usage().c_str());
         return 0;
+    }
+
+    ::Hero levelHero = ::Hero::Duskhand;
+    int levelNumber = 0;
+    if (!options->level.empty() && !LevelHarness::Parse(options->level, levelHero, levelNumber, error)) {
+        std::fprintf(stderr, "game: --level: %s\n", error.c_str());
+        return 2;
     }
 
     RegisterGameTypes();
@@ -48,16 +56,14 @@ int main(int argc, char** argv) {
 
     engine::App::AddStateProvider([](nlohmann::json& j) {
         j["gameData"] = GameDataJson::ToJson(GlobalVariable::GameData);
-        j["level"] = nullptr;
-        j["outcome"] = nullptr;
-        j["stars"] = nullptr;
+        WriteLevelState(j);
     });
 
     // Until the loading screen owns start-up, the record is loaded here, as it will do first.
     Utils::Util::LoadGameData();
 
     if (!options->scene.empty()) engine::SceneManager::LoadSceneNow(options->scene);
-    if (!options->level.empty()) engine::LogError("--level " + options->level + ": level play is not part of this build yet");
+    else if (!options->level.empty()) LevelHarness::Start(levelHero, levelNumber);
 
     return engine::App::Run();
 }

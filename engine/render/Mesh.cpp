@@ -99,8 +99,7 @@ void Mesh::RecalculateBounds() {
         lo = glm::min(lo, v);
         hi = glm::max(hi, v);
     }
-    bounds_.center = (lo + hi) * 0.5f;
-    bounds_.size = hi - lo;
+    bounds_ = Bounds::FromMinMax(lo, hi);
 }
 
 bool Mesh::IsDrawable() const {

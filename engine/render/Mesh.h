@@ -3,6 +3,7 @@
 // shared through std::shared_ptr; every change bumps `version()` so a backend re-uploads only what changed.
 // Winding: a triangle is front-facing when its corners run clockwise as seen from outside, which makes
 // cross(b - a, c - a) point outward in this left-handed world.
+#include "engine/physics/Bounds.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,13 +12,6 @@
 #include "engine/base/MathEx.h"
 
 namespace engine {
-
-struct Bounds {
-    Vector3 center{0, 0, 0};
-    Vector3 size{0, 0, 0};
-    Vector3 min() const { return center - size * 0.5f; }
-    Vector3 max() const { return center + size * 0.5f; }
-};
 
 class Mesh {
 public:

@@ -185,7 +185,7 @@ TEST_F(RenderTest, QuadFacesTheCameraWithUvFromTheBottomLeft) {
     }
     q->RecalculateNormals();
     for (const Vector3& n : q->normals()) ExpectNear(n, {0, 0, -1});
-    EXPECT_EQ(q->bounds().size, Vector3(1, 1, 0));
+    EXPECT_EQ(q->bounds().size(), Vector3(1, 1, 0));
 }
 
 TEST_F(RenderTest, MeshRefusesBadTrianglesAndKeepsItsOldOnes) {

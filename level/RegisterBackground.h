@@ -1,0 +1,3 @@
+#pragma once
+// Registers the background manager with its editor-set fields.
+void RegisterBackgroundComponents();

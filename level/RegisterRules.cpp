@@ -1,0 +1,34 @@
+#include "level/RegisterRules.h"
+
+#include "engine/scene/Registry.h"
+#include "frontend/LoadingLevel.h"
+#include "frontend/panels/FinishGamePanel.h"
+#include "frontend/panels/InGamePanel.h"
+#include "frontend/panels/Panel.h"
+#include "frontend/panels/SettingPanel.h"
+#include "level/DynamicObjects.h"
+#include "level/GameManager.h"
+#include "level/Level.h"
+#include "level/LevelManager.h"
+
+void RegisterRulesComponents() {
+    engine::Reflect<DynamicObjects>("DynamicObjects");
+    engine::Reflect<Level>("Level")
+        .Field("hero", &Level::hero)
+        .Field("id", &Level::id)
+        .Field("maxShoot", &Level::maxShoot)
+        .Field("minShoot3Stars", &Level::minShoot3Stars)
+        .Field("dynamicObjects", &Level::dynamicObjects);
+    engine::Reflect<Manager::LevelManager>("LevelManager").Field("hostageHelpMeSprite", &Manager::LevelManager::hostageHelpMeSprite);
+    using Manager::GameManager;
+    engine::Reflect<GameManager>("GameManager")
+        .Field("finishGamePanel", &GameManager::finishGamePanel)
+        .Field("inGamePanel", &GameManager::inGamePanel)
+        .Field("settingPanel", &GameManager::settingPanel)
+        .Field("endPanel", &GameManager::endPanel)
+        .Field("doNotKillHostagePanel", &GameManager::doNotKillHostagePanel)
+        .Field("newHeroUnlocked", &GameManager::newHeroUnlocked)
+        .Field("continueOldHero", &GameManager::continueOldHero)
+        .Field("sniperRiflePanel", &GameManager::sniperRiflePanel)
+        .Field("loadingLevel", &GameManager::loadingLevel);
+}
