@@ -6,9 +6,11 @@
 #include "core/GlobalVariable.h"
 #include "core/Util.h"
 #include "engine/async/Time.h"
+#include "engine/base/FrameHooks.h"
 #include "engine/base/Log.h"
 #include "engine/device/Device.h"
 #include "engine/scene/SceneManager.h"
+#include "frontend/LoadingManager.h"
 #include "level/GameManager.h"
 #include "level/Level.h"
 #include "level/LevelManager.h"
@@ -95,6 +97,24 @@ void LevelHarness::Start(::Hero hero, int level) {
     }
     game->OnHomeWithoutHomeScreen.Subscribe(game, [] { RestartCurrentLevel(); });
     game->SelectLevel(level);
+}
+
+void LevelHarness::PlayWhenMainIsUp() {
+    // Until there is a home screen, the loading screen's "Main" goes straight into the hero's current
+    // level, and going home plays it again.
+    static engine::HookId hook = 0;
+    if (hook) return;
+    hook = engine::AddFrameHook(engine::FrameStage::Input, [] {
+        Manager::GameManager* game = Manager::GameManager::Instance.Get();
+        Manager::LevelManager* levels = Manager::LevelManager::Instance.Get();
+        if (!game || !levels) return;
+        engine::RemoveFrameHook(hook);
+        game->OnHomeWithoutHomeScreen.Subscribe(game, [] { RestartCurrentLevel(); });
+        RestartCurrentLevel();
+        // What the home screen does once it is up: the loading screen's remains go, the banner shows.
+        if (Manager::LoadingManager* loading = Manager::LoadingManager::Instance()) loading->ShowPanel(false);
+        AdsUtility::SetBannerVisibility(true);
+    });
 }
 
 void WriteLevelState(nlohmann::json& state) {

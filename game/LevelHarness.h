@@ -21,6 +21,8 @@ public:
     // Selects the hero, starts advertising, analytics and remote configuration, loads the main scene and
     // selects the level. The saved record must already be loaded.
     static void Start(::Hero hero, int level);
+    // A normal start: once the loading screen has opened "Main", play the selected hero's current level.
+    static void PlayWhenMainIsUp();
 };
 
 // The level keys of the state dump: level, shootCount, missingShootCount, enemyDieCount, finishLevel,

@@ -1,6 +1,7 @@
 #include "game/Registration.h"
 
 #include "core/CoreRegistry.h"
+#include "frontend/RegisterLoading.h"
 #include "frontend/RegisterPanels.h"
 #include "frontend/RegisterWidgets.h"
 #include "level/RegisterBackground.h"
@@ -37,4 +38,5 @@ void RegisterGameTypes() {
     RegisterPanelComponents();
     RegisterWidgetComponents();
     RegisterBackgroundComponents();
+    RegisterLoadingComponents();
 }

@@ -59,11 +59,17 @@ int main(int argc, char** argv) {
         WriteLevelState(j);
     });
 
-    // Until the loading screen owns start-up, the record is loaded here, as it will do first.
-    Utils::Util::LoadGameData();
-
-    if (!options->scene.empty()) engine::SceneManager::LoadSceneNow(options->scene);
-    else if (!options->level.empty()) LevelHarness::Start(levelHero, levelNumber);
+    if (!options->scene.empty()) {
+        Utils::Util::LoadGameData();
+        engine::SceneManager::LoadSceneNow(options->scene);
+    } else if (!options->level.empty()) {
+        // The harness plays one level without the loading screen, so it loads the record itself.
+        Utils::Util::LoadGameData();
+        LevelHarness::Start(levelHero, levelNumber);
+    } else {
+        // The loading screen loads the record, starts the services and opens "Main".
+        if (engine::SceneManager::LoadSceneNow("Loading")) LevelHarness::PlayWhenMainIsUp();
+    }
 
     return engine::App::Run();
 }

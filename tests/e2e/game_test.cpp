@@ -63,7 +63,9 @@ TEST_F(GameProgram, HeadlessRunWritesTheDefaultRecordToTheStateDump) {
     EXPECT_EQ(s["frame"], 60);
     EXPECT_EQ(s["gameData"]["Coins"], 2000);
     EXPECT_EQ(s["gameData"]["SniperRifleSlot"], 3);
-    EXPECT_EQ(s["gameData"]["FirstTouchDateTime"], "0001-01-01T00:00:00");
+    // The first session stamps the first-touch time and saves the record.
+    EXPECT_NE(s["gameData"]["FirstTouchDateTime"], "0001-01-01T00:00:00");
+    EXPECT_TRUE(fs::exists(dir / "gameData.json"));
     ASSERT_EQ(s["gameData"]["ListHeroGameData"].size(), 1u);
     EXPECT_EQ(s["gameData"]["ListHeroGameData"][0]["UnlockedSkins"], nlohmann::json::array({0}));
     EXPECT_TRUE(s["level"].is_null());

@@ -3,6 +3,8 @@
 // the win record, next level, retry, home and the skip.
 #include <gtest/gtest.h>
 
+#include "engine/scene/Resources.h"
+
 #include "core/Constants.h"
 #include "core/CoreRegistry.h"
 #include "engine/anim/Anim.h"
@@ -307,8 +309,9 @@ TEST_F(GameManagerTest, NextLevelBranchTable) {
             EXPECT_EQ(levels->currentLevel->id, c.id) << "nothing else loads";
         } else {
             EXPECT_EQ(Record().CurrentLevelId, c.id + 1);
-            // Level c.id + 1 has no fixture except for 2: otherwise the failed-load path, no level.
-            EXPECT_EQ(levels->HasLevel(), c.id + 1 == 2);
+            // The next level loads when its file exists; otherwise the failed-load path leaves no level.
+            const bool exists = !engine::Resources::Resolve("Levels/Duskhand/Level" + std::to_string(c.id + 1), ".json").empty();
+            EXPECT_EQ(levels->HasLevel(), exists);
         }
     }
     // The flag set by the panel lets the next request go on.

@@ -1,0 +1,141 @@
+// Level play costs, headless with the null backends, the way the tests and the level scripts run:
+// a whole attempt of an authored level driven by its winning script, a level load, and a retry.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "core/GlobalVariable.h"
+#include "core/Util.h"
+#include "engine/app/App.h"
+#include "engine/async/Time.h"
+#include "engine/base/FrameHooks.h"
+#include "engine/base/Log.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
+#include "engine/scene/SceneManager.h"
+#include "game/EngineSetup.h"
+#include "game/LevelHarness.h"
+#include "game/Registration.h"
+#include "level/GameManager.h"
+#include "level/LevelManager.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+
+void SetUpProcess() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    SetLogToStderr(false);
+    RegisterGameTypes();
+    Options o;
+    o.headless = true;
+    o.seed = 1;
+    o.dataDir = (fs::temp_directory_path() / "level_bench_data").string();
+    std::string error;
+    App::Init(o, error);
+    InstallEngineServices(o);
+    Utils::Util::LoadGameData();
+}
+
+// Physics stage time, from hooks just before and after the physics step of every frame.
+struct PhysicsClock {
+    double seconds = 0;
+    std::chrono::steady_clock::time_point start;
+    HookId before = 0, after = 0;
+    PhysicsClock() {
+        before = AddFrameHook(FrameStage::Physics, [this] { start = std::chrono::steady_clock::now(); }, -1000000);
+        after = AddFrameHook(FrameStage::Physics, [this] {
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }, 1000000);
+    }
+    ~PhysicsClock() {
+        RemoveFrameHook(before);
+        RemoveFrameHook(after);
+    }
+};
+
+fs::path ScriptOf(int level) { return fs::path(TEST_LEVELS_DIR) / "Duskhand" / ("Level" + std::to_string(level) + ".input.json"); }
+
+void BM_LevelAttemptToOutcome(benchmark::State& state) {
+    SetUpProcess();
+    const int level = static_cast<int>(state.range(0));
+    std::string error;
+    auto script = InputScript::LoadFile(ScriptOf(level).string(), error);
+    if (!script) {
+        state.SkipWithError(("no script for level " + std::to_string(level)).c_str());
+        return;
+    }
+    long frames = 0;
+    double cpu = 0, physics = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SceneManager::ResetAll();
+        GlobalVariable::GameData = Utils::Util::CreateDefaultGameData();
+        Time::Reset();
+        Input::SetScript(*script);
+        PhysicsClock clock;
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        LevelHarness::Start(::Hero::Duskhand, level);
+        int f = 0;
+        for (; f < 3000; ++f) {
+            App::Frame(kDt);
+            auto* game = Manager::GameManager::Instance.Get();
+            if (game && game->finishLevel) break;
+        }
+        cpu += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        physics += clock.seconds;
+        frames += f + 1;
+    }
+    state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+    state.counters["ms_per_frame"] = 1000.0 * cpu / static_cast<double>(frames);
+    state.counters["x_real_time"] = static_cast<double>(frames) * kDt / cpu;
+    state.counters["physics_share"] = physics / cpu;
+}
+BENCHMARK(BM_LevelAttemptToOutcome)->DenseRange(1, 15)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LevelLoad(benchmark::State& state) {
+    SetUpProcess();
+    SceneManager::ResetAll();
+    LevelHarness::Start(::Hero::Duskhand, 1);
+    for (int i = 0; i < 3; ++i) App::Frame(kDt);
+    auto* levels = Manager::LevelManager::Instance.Get();
+    if (!levels) {
+        state.SkipWithError("no level manager");
+        return;
+    }
+    int next = 2;
+    for (auto _ : state) {
+        // The old level goes at the end of one frame, the new one is built at the next.
+        levels->SetUp(::Hero::Duskhand, next);
+        App::Frame(kDt);
+        App::Frame(kDt);
+        next = next == 2 ? 3 : 2;
+    }
+}
+BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond);
+
+void BM_Retry(benchmark::State& state) {
+    SetUpProcess();
+    SceneManager::ResetAll();
+    LevelHarness::Start(::Hero::Duskhand, static_cast<int>(state.range(0)));
+    for (int i = 0; i < 3; ++i) App::Frame(kDt);
+    auto* levels = Manager::LevelManager::Instance.Get();
+    if (!levels || !levels->HasLevel()) {
+        state.SkipWithError("no level");
+        return;
+    }
+    for (auto _ : state) levels->Retry();
+    App::Frame(kDt);
+}
+BENCHMARK(BM_Retry)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
