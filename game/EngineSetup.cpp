@@ -12,6 +12,7 @@
 #include "engine/render/Render.h"
 #include "engine/render/Window.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/ColliderPointer.h"
 #include "engine/ui/Ui.h"
 
 void InstallEngineServices(const engine::Options& options) {
@@ -23,6 +24,7 @@ void InstallEngineServices(const engine::Options& options) {
     Audio::Install(options.headless);
     Render::Install(options);
     Ui::Install();
+    ColliderPointer::Install();
 
     // Pointer and keys: from the window's own event poll, and from a script when one is given.
     static SdlInput sdlInput;

@@ -3,8 +3,6 @@
 // the win record, next level, retry, home and the skip.
 #include <gtest/gtest.h>
 
-#include "engine/scene/Resources.h"
-
 #include "core/Constants.h"
 #include "core/CoreRegistry.h"
 #include "engine/anim/Anim.h"
@@ -284,8 +282,8 @@ TEST_F(GameManagerTest, NextLevelBranchTable) {
     };
     const Case cases[] = {
         {"default: every next level asks for an interstitial", 1, 1, true, nullptr, true},
-        {"below the remote level: none", 5, 4, true, nullptr, false},
-        {"at the remote level: one", 5, 5, true, nullptr, true},
+        {"below the remote level: none", 40, 39, true, nullptr, false},
+        {"at the remote level: one", 40, 40, true, nullptr, true},
         {"level 15 with the flag clear: the new-hero panel", 1, 15, false, "NewHeroUnlocked", false},
         {"the last level: the end panel", 1, 50, true, "EndPanel", true},
     };
@@ -309,9 +307,8 @@ TEST_F(GameManagerTest, NextLevelBranchTable) {
             EXPECT_EQ(levels->currentLevel->id, c.id) << "nothing else loads";
         } else {
             EXPECT_EQ(Record().CurrentLevelId, c.id + 1);
-            // The next level loads when its file exists; otherwise the failed-load path leaves no level.
-            const bool exists = !engine::Resources::Resolve("Levels/Duskhand/Level" + std::to_string(c.id + 1), ".json").empty();
-            EXPECT_EQ(levels->HasLevel(), exists);
+            // Level c.id + 1 has no file except for 2: otherwise the failed-load path, no level.
+            EXPECT_EQ(levels->HasLevel(), c.id + 1 == 2);
         }
     }
     // The flag set by the panel lets the next request go on.
