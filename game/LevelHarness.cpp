@@ -11,6 +11,7 @@
 #include "engine/device/Device.h"
 #include "engine/scene/SceneManager.h"
 #include "frontend/LoadingManager.h"
+#include "frontend/home/HomeManager.h"
 #include "level/GameManager.h"
 #include "level/Level.h"
 #include "level/LevelManager.h"
@@ -95,6 +96,8 @@ void LevelHarness::Start(::Hero hero, int level) {
         engine::LogError(std::string("--level: the scene ") + kMainScene + " has no GameManager");
         return;
     }
+    // Straight into play: the home screen is put away as its play button would put it away.
+    if (Manager::HomeManager* home = Manager::HomeManager::Instance.Get()) home->HidePanel();
     game->OnHomeWithoutHomeScreen.Subscribe(game, [] { RestartCurrentLevel(); });
     game->SelectLevel(level);
 }
@@ -109,6 +112,7 @@ void LevelHarness::PlayWhenMainIsUp() {
         Manager::LevelManager* levels = Manager::LevelManager::Instance.Get();
         if (!game || !levels) return;
         engine::RemoveFrameHook(hook);
+        if (Manager::HomeManager::Instance.Get()) return;  // the home screen takes it from here
         game->OnHomeWithoutHomeScreen.Subscribe(game, [] { RestartCurrentLevel(); });
         RestartCurrentLevel();
         // What the home screen does once it is up: the loading screen's remains go, the banner shows.

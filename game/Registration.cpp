@@ -1,8 +1,11 @@
 #include "game/Registration.h"
 
 #include "core/CoreRegistry.h"
+#include "frontend/RegisterCarousel.h"
+#include "frontend/RegisterHome.h"
 #include "frontend/RegisterLoading.h"
 #include "frontend/RegisterPanels.h"
+#include "frontend/RegisterPreviews.h"
 #include "frontend/RegisterWidgets.h"
 #include "level/RegisterBackground.h"
 #include "level/RegisterFigures.h"
@@ -39,4 +42,7 @@ void RegisterGameTypes() {
     RegisterWidgetComponents();
     RegisterBackgroundComponents();
     RegisterLoadingComponents();
+    RegisterCarouselComponents();
+    RegisterPreviewComponents();
+    RegisterHomeComponents();
 }

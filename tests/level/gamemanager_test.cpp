@@ -17,6 +17,7 @@
 #include "services/ServiceRegistry.h"
 #include "frontend/LoadingLevel.h"
 #include "game/LevelHarness.h"
+#include "game/Registration.h"
 #include "level/fixtures/rules/RulesWorld.h"
 
 namespace rulestest {
@@ -447,14 +448,7 @@ protected:
         engine::SceneManager::ResetAll();  // the harness brings its own scene
         engine::Resources::SetRoots({kFixtures, GAME_ASSETS_DIR, GAME_GENERATED_DIR});  // as the game sets them
         static const bool registered = [] {
-            engine::RegisterRenderComponents();
-            engine::RegisterAudioComponents();
-            engine::RegisterUiComponents();
-            engine::RegisterAnimComponents();
-            engine::RegisterPhysicsComponents();
-            RegisterCoreComponents();
-            RegisterServiceComponents();
-            RegisterPanelComponents();
+            RegisterGameTypes();  // everything the main scene may name, as the game registers it
             return true;
         }();
         (void)registered;
