@@ -9,6 +9,8 @@
 #include "core/Util.h"
 #include "engine/base/Log.h"
 #include "frontend/LoadingLevel.h"
+#include "frontend/home/HomeManager.h"
+#include "frontend/home/LevelPanel.h"
 #include "frontend/panels/FinishGamePanel.h"
 #include "frontend/panels/InGamePanel.h"
 #include "frontend/panels/Panel.h"
@@ -241,7 +243,7 @@ void GameManager::Win() {
     }
     Util::UpdateCoinsValue(Util::GetCoinByStars(stars));
     Util::SaveGameData();
-    // The level lists come with the home screen; this scene has none to refresh.
+    RefreshLevelList();
 
     if (Panel::InGamePanel* panel = inGamePanel.Get()) {
         panel->HighlightSniperRifleButtons(false);
@@ -395,13 +397,29 @@ void GameManager::GoHome(bool highlight) {
     });
 }
 
-void GameManager::HomeAction(bool /*highlight*/) {
+void GameManager::RefreshLevelList() {
+    // The selected hero's level list shows the new record; no list for a hero without one.
+    Panel::LevelPanel* list = nullptr;
+    if (GlobalVariable::GameData.SelectedHero == ::Hero::Voltclad) list = voltLevelPanel.Get();
+    else if (GlobalVariable::GameData.SelectedHero == ::Hero::Duskhand) list = duskhandLevelPanel.Get();
+    if (list) list->SetLevelItemsStatus(true);
+}
+
+void GameManager::HomeAction(bool highlight) {
     HidePanel(finishGamePanel.Get());
     HidePanel(inGamePanel.Get());
+    HomeManager* home = HomeManager::Instance.Get();
+    if (home) {
+        home->OpenPanel();
+        home->UpdateLevelProgressText();
+    }
     if (LevelManager* lm = Levels()) lm->DestroyLevel();
     ResetCount();
-    // No home screen in this scene (its opening, progress text and next-hero highlight come with it):
-    // whoever started the level is told instead.
+    if (home) {
+        if (highlight) home->HighlightNextHeroPreview();
+        return;
+    }
+    // No home screen in this scene: whoever started the level is told instead.
     engine::Log("GameManager.GoHome: no home screen in this scene");
     OnHomeWithoutHomeScreen.Invoke();
 }
@@ -430,6 +448,7 @@ void GameManager::SkipCurrentLevelAndGoToNextLevel() {
         engine::Log("GameManager.SkipCurrentLevelAndGoToNextLevel: the selected hero has no record");
     }
     Util::SaveGameData();
+    RefreshLevelList();
     if (Panel::InGamePanel* panel = inGamePanel.Get()) {
         panel->HighlightSniperRifleButtons(false);
         panel->Hide();

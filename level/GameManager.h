@@ -15,6 +15,7 @@ namespace Characters {
 class Character;
 }
 namespace Panel {
+class LevelPanel;
 class Panel;
 class FinishGamePanel;
 class InGamePanel;
@@ -34,6 +35,8 @@ public:
     engine::Ref<Panel::FinishGamePanel> finishGamePanel;
     engine::Ref<Panel::InGamePanel> inGamePanel;
     engine::Ref<Panel::SettingPanel> settingPanel;
+    engine::Ref<Panel::LevelPanel> duskhandLevelPanel;
+    engine::Ref<Panel::LevelPanel> voltLevelPanel;
     engine::Ref<Panel::Panel> endPanel;
     engine::Ref<Panel::Panel> doNotKillHostagePanel;
     engine::Ref<Panel::Panel> newHeroUnlocked;
@@ -84,6 +87,7 @@ public:
     int32_t stars() const { return stars_; }
 
 private:
+    void RefreshLevelList();
     void ResetCount();
     engine::Task<> CheckWinOrLose(bool disableAim);
     engine::Task<> WaitUseSniperRifleOrLose();

@@ -1,5 +1,7 @@
 #include "level/RegisterRules.h"
 
+#include "frontend/home/LevelPanel.h"
+
 #include "engine/scene/Registry.h"
 #include "frontend/LoadingLevel.h"
 #include "frontend/panels/FinishGamePanel.h"
@@ -25,6 +27,8 @@ void RegisterRulesComponents() {
         .Field("finishGamePanel", &GameManager::finishGamePanel)
         .Field("inGamePanel", &GameManager::inGamePanel)
         .Field("settingPanel", &GameManager::settingPanel)
+        .Field("duskhandLevelPanel", &GameManager::duskhandLevelPanel)
+        .Field("voltLevelPanel", &GameManager::voltLevelPanel)
         .Field("endPanel", &GameManager::endPanel)
         .Field("doNotKillHostagePanel", &GameManager::doNotKillHostagePanel)
         .Field("newHeroUnlocked", &GameManager::newHeroUnlocked)

@@ -16,6 +16,7 @@
 #include "frontend/panels/SettingPanel.h"
 #include "services/ServiceRegistry.h"
 #include "frontend/LoadingLevel.h"
+#include "frontend/home/HomeManager.h"
 #include "game/LevelHarness.h"
 #include "game/Registration.h"
 #include "level/fixtures/rules/RulesWorld.h"
@@ -482,10 +483,14 @@ TEST_F(LevelHarnessTest, PlaysTheLevelInTheMainScene) {
     EXPECT_EQ(AimController::Instance->weapons().size(), 2u);
     EXPECT_TRUE(gm->inGamePanel->gameObject->activeSelf());
 
+    // The main scene has a home screen: going home opens it and the level goes.
+    Manager::HomeManager* home = Manager::HomeManager::Instance.Get();
+    ASSERT_NE(home, nullptr);
     gm->GoHome(false);
     Step(3);
-    ASSERT_TRUE(lm->HasLevel()) << "no home screen: the current level again";
-    EXPECT_EQ(lm->currentLevel->id, 2);
+    EXPECT_FALSE(lm->HasLevel());
+    EXPECT_TRUE(home->gameObject->activeSelf());
+    EXPECT_TRUE(home->homePanel && home->homePanel->activeInHierarchy());
 }
 
 TEST(LevelHarnessParse, AcceptsHeroColonLevelOnly) {
