@@ -552,6 +552,9 @@ int main(int argc, char** argv) {
     data["heroData"] = json::array();
     for (size_t i = 0; i < kDuskhandSkins.size(); ++i)
         data["heroData"].push_back({{"hero", "Duskhand"}, {"id", i}, {"material", "Materials/Figure_Duskhand_" + std::to_string(i)}});
+    // Voltclad's four skins are worn by its home-screen preview (tools/figures/previewgen.cpp).
+    for (int i = 0; i < 4; ++i)
+        data["heroData"].push_back({{"hero", "Voltclad"}, {"id", i}, {"material", "Materials/Preview_Voltclad_" + std::to_string(i)}});
     data["enemyData"] = json::array();
     for (const Mat& m : kVillains) data["enemyData"].push_back({{"villain", m.name}, {"material", "Materials/Figure_Enemy_" + m.name}});
     data["civilianData"] = json::array();
@@ -562,7 +565,9 @@ int main(int argc, char** argv) {
                                               {{"type", "IsDance"}, {"clip", "Anim/Clips/Dance2"}},
                                               {{"type", "IsLookAround"}, {"clip", "Anim/Clips/LookAround1"}},
                                               {{"type", "IsLaugh"}, {"clip", "Anim/Clips/Laugh1"}}});
-    data["heroAnimationData"] = json::array({{{"type", "IsCool"}, {"clip", "Anim/Clips/Duskhand_Cool"}}});
+    data["heroAnimationData"] = json::array({{{"type", "IsCool"}, {"clip", "Anim/Clips/Duskhand_Cool"}},
+                                             {{"type", "IsCool"}, {"clip", "Anim/Clips/Preview_Duskhand_Cool2"}},
+                                             {{"type", "IsCool"}, {"clip", "Anim/Clips/Preview_Duskhand_Cool3"}}});
     ok = Write(assets / "Data" / "Characters.json", data) && ok;
     // No Duskhand skin wears a special head or cannon; the lists stay empty until a hero's skins do.
     ok = Write(assets / "Data" / "CharactersPlunko.json",
