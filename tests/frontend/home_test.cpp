@@ -27,6 +27,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Ui.h"
+#include "game/Registration.h"
 #include "frontend/LoadingManager.h"
 #include "frontend/RegisterCarousel.h"
 #include "frontend/RegisterHome.h"
@@ -83,25 +84,7 @@ protected:
         engine::Resources::SetRoots({GAME_ASSETS_DIR, GAME_GENERATED_DIR});
         engine::Resources::ClearCache();
         engine::Ui::Reset();
-        engine::RegisterPhysicsComponents();
-        engine::RegisterRenderComponents();
-        engine::RegisterAnimComponents();
-        engine::RegisterAudioComponents();
-        engine::RegisterUiComponents();
-        for (const char* tag : {"Player", "Enemy", "Civilian", "BodyPart", "Ground", "RestrictedArea", "MetalBlock", "ImpalingBlock",
-                                "BreakableBlock", "TNTBlock", "ChainLink", "Teleport", "Cloneport", "Hookdisc"})
-            engine::Tags::Register(tag);
-        RegisterCoreComponents();
-        RegisterRulesComponents();
-        RegisterWeaponComponents();
-        RegisterFigureComponents();
-        RegisterPanelComponents();
-        RegisterWidgetComponents();
-        RegisterBackgroundComponents();
-        RegisterLoadingComponents();
-        RegisterCarouselComponents();
-        RegisterPreviewComponents();
-        RegisterHomeComponents();
+        RegisterGameTypes();  // every type the main scene may name, as the game registers them
         engine::Physics::Reset();
         engine::Physics::Install();
         engine::Tweens::Install();
