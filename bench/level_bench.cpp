@@ -15,6 +15,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "game/EngineSetup.h"
 #include "game/LevelHarness.h"
 #include "game/Registration.h"
@@ -79,10 +80,12 @@ void BM_LevelAttemptToOutcome(benchmark::State& state) {
         GlobalVariable::GameData = Utils::Util::CreateDefaultGameData();
         Time::Reset();
         Input::SetScript(*script);
+        // The main scene and the services are set up outside the timing: the attempt runs from the
+        // level's load (the frame after it is selected) to its outcome.
+        LevelHarness::Start(::Hero::Duskhand, level);
         PhysicsClock clock;
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
-        LevelHarness::Start(::Hero::Duskhand, level);
         int f = 0;
         for (; f < 3000; ++f) {
             App::Frame(kDt);
@@ -131,7 +134,10 @@ void BM_Retry(benchmark::State& state) {
         state.SkipWithError("no level");
         return;
     }
-    for (auto _ : state) levels->Retry();
+    for (auto _ : state) {
+        levels->Retry();
+        World::ProcessDestroys();  // the old live copy goes at the end of the retry's frame
+    }
     App::Frame(kDt);
 }
 BENCHMARK(BM_Retry)->Arg(8)->Unit(benchmark::kMicrosecond);
