@@ -9,6 +9,7 @@
 #include "frontend/RegisterWidgets.h"
 #include "level/RegisterBackground.h"
 #include "level/RegisterFigures.h"
+#include "level/RegisterRifleAndTraps.h"
 #include "level/RegisterRules.h"
 #include "level/RegisterWeapons.h"
 #include "engine/anim/Anim.h"
@@ -37,6 +38,7 @@ void RegisterGameTypes() {
     RegisterServiceComponents();
     RegisterRulesComponents();
     RegisterWeaponComponents();
+    RegisterRifleAndTrapComponents();
     RegisterFigureComponents();
     RegisterPanelComponents();
     RegisterWidgetComponents();
