@@ -3,13 +3,27 @@
 // figure, and the scrolling beam texture on the shared material.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "core/Util.h"
+#include "engine/app/App.h"
+#include "engine/app/Options.h"
+#include "engine/base/FrameHooks.h"
 #include "engine/device/RecordingVibrator.h"
 #include "engine/device/Vibrator.h"
+#include "game/EngineSetup.h"
+#include "game/LevelHarness.h"
+#include "game/Registration.h"
+#include "level/AimController.h"
+#include "level/LevelManager.h"
+#include "sdk/SdkSettings.h"
+#include "sdk/Sdks.h"
 #include "level/RegisterRifleAndTraps.h"
 #include "level/blocks/TNTBlock.h"
 #include "level/fixtures/weapons/WeaponsTest.h"
@@ -230,6 +244,68 @@ TEST_F(LaserTrapTest, ALivingFigureInTheBeamIsKilledAndReportedOnceADeadOneIsLef
     Step(Frames(1.0));
     EXPECT_EQ(game->enemyDieCount, 1u);
     EXPECT_EQ(log.Count(LogLevel::Log, "OnKillEnemy"), 1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the test scene, played as the game plays it
+namespace {
+
+// tests/scenes/LaserTrap: a ledge for the hero, an enemy on a wooden plank and a laser beam under it.
+// The scripted first throw runs under the plank into the beam; the second breaks the plank and the
+// enemy falls through the beam.
+TEST(LaserTrapScene, TheBeamDestroysADiscAndKillsTheEnemyThatFallsIntoIt) {
+    namespace fs = std::filesystem;
+    const std::string scene = std::string(TEST_FIXTURES_DIR) + "/scenes/LaserTrap";
+    const fs::path data = fs::temp_directory_path() / ("laser_scene_" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    std::string error;
+    auto options = engine::Options::Parse({"--headless", "--seed", "1", "--level", "Duskhand:1", "--assets", scene, "--input",
+                                           scene + "/throws.input.json", "--data-dir", data.string()},
+                                          error);
+    ASSERT_TRUE(options) << error;
+    engine::SetLogToStderr(false);
+    RegisterGameTypes();
+    ASSERT_TRUE(engine::App::Init(*options, error)) << error;
+    InstallEngineServices(*options);
+    sdk::Sdks::InstallLocal(sdk::SdkSettings::Load(engine::App::GameAssetsDir(), options->assets));
+    engine::AddFrameHook(engine::FrameStage::Callbacks, [] { sdk::Sdks::Tick(); });
+    Utils::Util::LoadGameData();
+    engine::LogCapture log;
+    LevelHarness::Start(::Hero::Duskhand, 1);
+
+    Manager::GameManager* game = nullptr;
+    Characters::Character* enemy = nullptr;
+    Weapons::Weapon* firstDisc = nullptr;
+    int firstMissFrame = -1, killFrame = -1;
+    for (int frame = 1; frame <= 400; ++frame) {
+        testing_support::Step();
+        game = Manager::GameManager::Instance.Get();
+        Manager::LevelManager* lm = Manager::LevelManager::Instance.Get();
+        ASSERT_TRUE(game && lm);
+        if (!enemy && lm->HasCharacterLists() && !lm->currentEnemies.empty()) enemy = lm->currentEnemies[0].Get();
+        if (!firstDisc && AimController::Instance && !AimController::Instance->weapons().empty())
+            firstDisc = AimController::Instance->weapons()[0].Get();
+        if (firstMissFrame < 0 && game->missingShootCount == 1) firstMissFrame = frame;
+        if (killFrame < 0 && game->enemyDieCount == 1) killFrame = frame;
+    }
+    ASSERT_TRUE(enemy && firstDisc);
+    EXPECT_GT(firstMissFrame, 0);
+    EXPECT_GT(killFrame, firstMissFrame);
+    // The first disc was spent on the beam: stopped where it crossed it, its physics off, hidden.
+    EXPECT_NEAR(firstDisc->transform->position().y, -0.6f, 0.35f);
+    EXPECT_FALSE(firstDisc->gameObject->activeSelf());
+    EXPECT_FALSE(firstDisc->GetComponent<engine::Collider>()->enabled());
+    // The enemy died in the beam, by the beam: no projectile, blast, hit or rifle marked it.
+    EXPECT_TRUE(enemy->isDead);
+    EXPECT_FALSE(enemy->killedByBomb || enemy->killedByHit || enemy->killedByPowerItem);
+    EXPECT_EQ(log.Count(engine::LogLevel::Log, "OnKillEnemy"), 1);
+    EXPECT_STREQ(game->outcome(), "win");
+    EXPECT_EQ(game->shootCount, 2u);
+    for (const auto& line : log.lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+    engine::App::Shutdown();
+    fs::remove_all(data);
 }
 
 }  // namespace
