@@ -17,7 +17,6 @@
 #include "level/GameManager.h"
 #include "level/blocks/TNTBlock.h"
 #include "level/characters/Character.h"
-#include "level/characters/Enemy.h"
 
 namespace Weapons {
 
@@ -134,7 +133,7 @@ void SniperRifle::Shoot() {
     active = false;
     AfterShoot().Forget();
     if (missed) engine::Log("SniperRifle miss shoot");
-    // Reports nothing as a miss; the game manager decides whether the shot leaves the attempt to decide.
+    // The shot counts no miss; the game manager decides whether it leaves the attempt to be decided.
     game = Manager::GameManager::Instance.Get();
     if (game) game->OnSniperRifleShoot(game->enemyDieCount != enemyDeathsBefore);
 }
