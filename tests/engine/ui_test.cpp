@@ -399,6 +399,32 @@ TEST_F(UiTest, ScrollbarAndScrollViewDriveEachOther) {
     EXPECT_NEAR(handle->GetComponent<RectTransform>()->anchorMin.x, bar->value() * (1 - bar->size), 1e-5f);
 }
 
+TEST_F(UiTest, AutoHiddenScrollbarShowsOnlyWhileItsContentIsShownAndLargerThanTheView) {
+    GameObject* canvas = MakeCanvas();
+    Image* view = Box(canvas, {0, 0}, {400, 200}, "View");
+    auto* sr = view->gameObject->AddComponent<ScrollRect>();
+    sr->vertical = false;
+    sr->autoHideScrollbars = true;
+    Image* content = Box(view->gameObject, {0, 0}, {1000, 200}, "Content");
+    auto* crt = content->GetComponent<RectTransform>();
+    crt->anchorMin = crt->anchorMax = crt->pivot = {0, 0.5f};
+    sr->content = crt;
+    Image* barImg = Box(canvas, {0, -200}, {400, 30}, "Bar");
+    auto* bar = barImg->gameObject->AddComponent<Scrollbar>();
+    sr->horizontalScrollbar = bar;
+    testing_support::Step();
+    EXPECT_TRUE(bar->gameObject->activeSelf()) << "1000 units of content in a 400-unit view";
+    content->gameObject->SetActive(false);  // the page hides the carousel's cells
+    testing_support::Step();
+    EXPECT_FALSE(bar->gameObject->activeSelf());
+    content->gameObject->SetActive(true);
+    testing_support::Step();
+    EXPECT_TRUE(bar->gameObject->activeSelf());
+    crt->sizeDelta = {300, 200};  // everything fits: nothing to scroll
+    testing_support::Step();
+    EXPECT_FALSE(bar->gameObject->activeSelf());
+}
+
 // ---- masks ----
 
 class InvertedImage : public Image {

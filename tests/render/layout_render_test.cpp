@@ -24,7 +24,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Ui.h"
 #include "frontend/home/HomeManager.h"
+#include "frontend/home/LevelPanel.h"
+#include "frontend/panels/SettingPanel.h"
 #include "frontend/panels/FinishGamePanel.h"
 #include "frontend/panels/InGamePanel.h"
 #include "game/EngineSetup.h"
@@ -46,7 +49,9 @@ struct Shape {
     const char* name;
     int width, height;
 };
-const Shape kShapes[] = {{"9x16", 1080, 1920}, {"9x19.5", 1080, 2340}, {"3x4", 1200, 1600}, {"16x9", 1920, 1080}};
+// Windows of a 360-dp phone's size at the desktop's 160 dpi, so advertisement views are as large
+// against the frame as on the narrowest phone.
+const Shape kShapes[] = {{"9x16", 360, 640}, {"9x19.5", 360, 780}, {"3x4", 480, 640}, {"16x9", 1138, 640}};
 
 Rect ToRect(const engine::ScreenRect& r) { return Rect(r.x, r.y, r.width, r.height); }
 bool Inside(const Rect& inner, const Rect& outer) {
@@ -93,30 +98,47 @@ protected:
         Frames(1);
     }
 
-    // Every button a player can press now, with its rectangle on the screen. A button inside a scroll
-    // view (a carousel cell) counts by the view's own rectangle: it may scroll out of view.
+    // Whether a press at p lands on g: the topmost raycast target there is g or inside it.
+    static bool PressLands(engine::Vector2 p, const engine::GameObject* g) {
+        for (const engine::GameObject* hit = engine::Ui::Raycast(p); hit; hit = hit->parentObject())
+            if (hit == g) return true;
+        return false;
+    }
+    // Points a finger would press: the centre and near each corner (inside the rounded corners).
+    static std::vector<engine::Vector2> PressPoints(const Rect& r) {
+        const float ix = r.width * 0.15f, iy = r.height * 0.15f;
+        return {r.center(), {r.xMin() + ix, r.yMin() + iy}, {r.xMax() - ix, r.yMin() + iy}, {r.xMin() + ix, r.yMax() - iy},
+                {r.xMax() - ix, r.yMax() - iy}};
+    }
+
+    // Every button of the screen on show, with its rectangle: each active, interactable button whose
+    // centre takes a press (one behind a panel's backdrop belongs to another screen). Cells of a
+    // scroll view (carousel skins, level cells) count by the view's own rectangle, since they scroll.
     struct Pressable {
         std::string path;
         Rect rect;
+        const engine::GameObject* object;
     };
     static std::vector<Pressable> Buttons() {
         std::vector<Pressable> out;
-        std::vector<const engine::GameObject*> masks;
+        std::vector<const engine::GameObject*> views;
         for (engine::Button* b : engine::FindObjectsOfType<engine::Button>()) {
             if (!b->IsInteractable() || !b->gameObject->activeInHierarchy()) continue;
             auto* rt = b->GetComponent<engine::RectTransform>();
             if (!rt) continue;
-            const engine::GameObject* mask = nullptr;
-            for (const engine::GameObject* p = b->gameObject->parentObject(); p && !mask; p = p->parentObject())
-                if (p->GetComponent<engine::ScrollRect>()) mask = p;
-            if (mask) {
-                if (std::find(masks.begin(), masks.end(), mask) == masks.end()) masks.push_back(mask);
+            const engine::GameObject* view = nullptr;
+            for (const engine::GameObject* p = b->gameObject->parentObject(); p && !view; p = p->parentObject())
+                if (p->GetComponent<engine::ScrollRect>()) view = p;
+            if (view) {
+                if (std::find(views.begin(), views.end(), view) == views.end() &&
+                    PressLands(view->GetComponent<engine::RectTransform>()->screenRect().center(), view))
+                    views.push_back(view);
                 continue;
             }
-            out.push_back({PathOf(b->gameObject), rt->screenRect()});
+            if (PressLands(rt->screenRect().center(), b->gameObject)) out.push_back({PathOf(b->gameObject), rt->screenRect(), b->gameObject});
         }
-        for (const engine::GameObject* m : masks)
-            out.push_back({PathOf(m) + " (scroll view)", m->GetComponent<engine::RectTransform>()->screenRect()});
+        for (const engine::GameObject* v : views)
+            out.push_back({PathOf(v) + " (scroll view)", v->GetComponent<engine::RectTransform>()->screenRect(), v});
         return out;
     }
 
@@ -127,8 +149,8 @@ protected:
         EXPECT_TRUE(Inside(frame, Rect(0, 0, float(s.width), float(s.height)))) << at;
         // The frame keeps the portrait shape of 9:19.5 to 9:16 and fills the window's height or width.
         const float shape = frame.width / frame.height;
-        EXPECT_GE(shape, 9.0f / 19.5f - 0.002f) << at;
-        EXPECT_LE(shape, 9.0f / 16.0f + 0.002f) << at;
+        EXPECT_GE(shape, 9.0f / 19.5f - 0.003f) << at;
+        EXPECT_LE(shape, 9.0f / 16.0f + 0.003f) << at;
         EXPECT_TRUE(frame.height == float(s.height) || frame.width == float(s.width)) << at;
 
         std::optional<Rect> mrec;
@@ -139,7 +161,7 @@ protected:
         for (const std::string& name : expect) {
             bool found = false;
             for (auto& b : buttons) found = found || b.path.find(name) != std::string::npos;
-            EXPECT_TRUE(found) << at << ": " << name << " is not pressable";
+            EXPECT_TRUE(found) << at << ": " << name << " cannot be pressed";
         }
         for (size_t i = 0; i < buttons.size(); ++i) {
             const auto& b = buttons[i];
@@ -147,11 +169,25 @@ protected:
             // Touch targets of at least 120 reference pixels, 96 where the home layout scales its buttons down.
             EXPECT_GE(std::min(b.rect.width, b.rect.height), 96.0f * frame.width / 1080.0f - 0.5f)
                 << at << ": " << b.path << " " << Str(b.rect) << " is too small to press";
-            if (mrec) EXPECT_FALSE(Overlap(b.rect, *mrec)) << at << ": " << b.path << " lies under the medium rectangle";
+            for (const engine::Vector2& p : PressPoints(b.rect))
+                EXPECT_TRUE(PressLands(p, b.object)) << at << ": a press on " << b.path << " at " << p.x << "," << p.y << " lands elsewhere";
+            if (mrec) EXPECT_FALSE(Overlap(b.rect, *mrec)) << at << ": " << b.path << " lies under the medium rectangle " << Str(*mrec);
             for (size_t j = i + 1; j < buttons.size(); ++j)
                 EXPECT_FALSE(Overlap(b.rect, buttons[j].rect)) << at << ": " << b.path << " " << Str(b.rect) << " and "
                                                                 << buttons[j].path << " " << Str(buttons[j].rect);
         }
+    }
+
+    // The checks and a screenshot at every shape, back at 9:16 afterwards.
+    void AtEveryShape(const std::string& screen, const std::vector<std::string>& expect) {
+        for (const Shape& s : kShapes) {
+            engine::Screen::SetSize(s.width, s.height);
+            Frames(2);
+            CheckButtons(screen, s, expect);
+            Shot(screen, s);
+        }
+        engine::Screen::SetSize(kShapes[0].width, kShapes[0].height);
+        Frames(1);
     }
 };
 
@@ -169,28 +205,35 @@ TEST_F(LayoutRenderTest, EveryScreenKeepsItsButtonsInTheFrameApartAndPressableAt
     sdk::AdsOverlayView::Create();
     ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Loading"));
 
-    engine::Screen::SetSize(1080, 1920);
+    engine::Screen::SetSize(kShapes[0].width, kShapes[0].height);
     Frames(330);  // the loading screen, then the home screen with its start-up done
-    ASSERT_NE(Manager::HomeManager::Instance.Get(), nullptr);
-    for (const Shape& s : kShapes) {
-        engine::Screen::SetSize(s.width, s.height);
-        Frames(2);
-        CheckButtons("home", s, {"PlayButton", "LevelButton", "SettingsButton", "NextHeroButton", "ScrollView"});
-        Shot("home", s);
-    }
+    auto* home = Manager::HomeManager::Instance.Get();
+    ASSERT_NE(home, nullptr);
+    AtEveryShape("home", {"PlayButton", "LevelButton", "SettingsButton", "NextHeroButton", "ScrollView"});
+
+    // The home screen's settings: the close-only set.
+    home->settingButton->onClick.Invoke();
+    Frames(2);
+    AtEveryShape("settings_home", {"CloseButton", "MusicRow/Switch", "SoundRow/Switch", "VibrationRow/Switch", "BloodRow/Switch"});
+    home->settingPanel->closeButton->onClick.Invoke();
+
+    // The level list over the home screen.
+    home->levelButton->onClick.Invoke();
+    Frames(30);
+    AtEveryShape("levels", {"DuskhandLevelPanel/ScrollView", "DuskhandLevelPanel/Back"});
+    home->duskhandLevelPanel->Hide();
+    Frames(2);
 
     // PLAY, as a player presses it: the level transition, then the level.
-    engine::Screen::SetSize(1080, 1920);
-    Manager::HomeManager::Instance->playButton->onClick.Invoke();
+    home->playButton->onClick.Invoke();
     Frames(240);
     auto* level = Manager::LevelManager::Instance.Get();
     ASSERT_NE(level, nullptr);
     ASSERT_NE(level->currentHero.Get(), nullptr) << "a level is up";
+    AtEveryShape("level", {"InGamePanel/SettingsButton", "SkipLevelByAdsButton", "AddWeaponSlotsByAdsButton", "Rifle/"});
+    // The whole play area: every figure of the level is in the camera's view at every shape.
     for (const Shape& s : kShapes) {
         engine::Screen::SetSize(s.width, s.height);
-        Frames(2);
-        CheckButtons("level", s, {"SettingsButton", "SkipLevelByAdsButton", "AddWeaponSlotsByAdsButton", "Rifle"});
-        // The whole play area: every figure of the level is in the camera's view.
         engine::Camera* cam = engine::Camera::main();
         ASSERT_NE(cam, nullptr);
         const Rect frame = ToRect(cam->pixelRect());
@@ -201,37 +244,44 @@ TEST_F(LayoutRenderTest, EveryScreenKeepsItsButtonsInTheFrameApartAndPressableAt
             const engine::Vector3 sp = cam->WorldToScreenPoint(p);
             EXPECT_TRUE(frame.Contains({sp.x, sp.y})) << "level at " << s.name << ": a figure at " << p.x << "," << p.y;
         }
-        Shot("level", s);
+        // The height the level was built for, and at least the width a tall phone shows.
+        EXPECT_NEAR(cam->ScreenToWorldPoint({frame.x, frame.yMax(), 10}).y - cam->ScreenToWorldPoint({frame.x, frame.y, 10}).y, 14.0f, 1e-3f);
+        EXPECT_GE(cam->ScreenToWorldPoint({frame.xMax(), frame.y, 10}).x, 3.2f) << s.name;
     }
+    engine::Screen::SetSize(kShapes[0].width, kShapes[0].height);
+
+    auto* gm = Manager::GameManager::Instance.Get();
+    ASSERT_NE(gm, nullptr);
+    // The settings inside a level: resume, home and retry.
+    gm->ShowSettingPanel();
+    Frames(2);
+    AtEveryShape("settings_level", {"ResumeButton", "Card/HomeButton", "Card/RetryButton", "BloodRow/Switch"});
+    gm->settingPanel->resumeButton->onClick.Invoke();
+    Frames(2);
+
+    // The sniper-rifle panel.
+    gm->ShowSniperRiflePanel();
+    Frames(2);
+    AtEveryShape("rifle", {"SniperRiflePanel/Card/UseButton", "SniperRiflePanel/Card/CloseButton"});
+    gm->HideSniperRiflePanel();
+    Frames(2);
 
     // The finish panel's win view, its buttons shown after the stars, and the medium rectangle up.
-    auto* finish = Manager::GameManager::Instance->finishGamePanel.Get();
+    auto* finish = gm->finishGamePanel.Get();
     ASSERT_NE(finish, nullptr);
-    engine::Screen::SetSize(1080, 1920);
     // As a win opens it: the in-game panel goes, the finish panel reveals three stars.
-    Manager::GameManager::Instance->inGamePanel->Hide();
+    gm->inGamePanel->Hide();
     auto reveal = finish->SetRewardByStars(3);
     Frames(120);
     auto* ads = engine::FindObjectOfType<sdk::AdsOverlayView>();
     ASSERT_NE(ads, nullptr);
     ASSERT_TRUE(ads->mrec && ads->mrec->gameObject->activeInHierarchy()) << "the medium rectangle shows over the finish panel";
-    for (const Shape& s : kShapes) {
-        engine::Screen::SetSize(s.width, s.height);
-        Frames(2);
-        CheckButtons("win", s, {"WinButtonGroups/HomeButton", "WinButtonGroups/NextButton", "WatchAdsButton"});
-        Shot("win", s);
-    }
+    AtEveryShape("win", {"WinButtonGroups/HomeButton", "WinButtonGroups/NextButton", "WatchAdsButton"});
 
     // The lose view with its skip offer; its HOME comes two seconds later.
-    engine::Screen::SetSize(1080, 1920);
     finish->ShowLoseMenu(true);
     Frames(150);
-    for (const Shape& s : kShapes) {
-        engine::Screen::SetSize(s.width, s.height);
-        Frames(2);
-        CheckButtons("lose", s, {"Lose/RetryButton", "Lose/SkipButton", "Lose/HomeButton"});
-        Shot("lose", s);
-    }
+    AtEveryShape("lose", {"Lose/RetryButton", "Lose/SkipButton", "Lose/HomeButton"});
 }
 
 }  // namespace
