@@ -19,6 +19,7 @@
 #include "level/LevelManager.h"
 #include "level/VfxManager.h"
 #include "level/characters/Duskhand.h"
+#include "level/characters/Voltclad.h"
 #include "level/characters/Enemy.h"
 #include "level/characters/Hero.h"
 #include "level/characters/Hostage.h"
@@ -77,7 +78,11 @@ void GameManager::SelectLevel(int32_t level) {
     if (LevelManager* lm = Levels()) lm->SetUp(GlobalVariable::GameData.SelectedHero, level);
     else engine::Log("GameManager.SelectLevel: no level manager in this scene");
     PlaySfx(Sfx::HookdiscEquip);
-    if (HeroGameData* record = Util::GetCurrentHeroGameData()) record->CurrentLevelId = level;
+    if (HeroGameData* record = Util::GetCurrentHeroGameData()) {
+        _heroBeforeSelect = GlobalVariable::GameData.SelectedHero;
+        _levelBeforeSelect = record->CurrentLevelId;
+        record->CurrentLevelId = level;
+    }
     LogLevelEvent("Start", level);
 }
 
@@ -322,8 +327,14 @@ void GameManager::NextLevel() {
         ShowPanel(newHeroUnlocked.Get(), "new-hero panel");
         return;
     }
-    // The continue-with-old-hero panel follows the rocket hero's last level; no such level loads in
-    // this build, so that branch cannot be reached.
+    if (id == lm->currentTotalLevels && dynamic_cast<Characters::Voltclad*>(lm->currentHero.Get()) &&
+        GlobalVariable::IsFirstSession && !data.ShowContinueHero) {
+        data.ShowContinueHero = true;
+        Util::SaveGameData();
+        HidePanel(finishGamePanel.Get());
+        ShowPanel(continueOldHero.Get(), "continue-with-old-hero panel");
+        return;
+    }
     engine::Ref<GameManager> self = this;
     if (id < RemoteConfigController::minLevelShowAd) {
         NextLevelAction();
@@ -422,6 +433,26 @@ void GameManager::HomeAction(bool highlight) {
     // No home screen in this scene: whoever started the level is told instead.
     engine::Log("GameManager.GoHome: no home screen in this scene");
     OnHomeWithoutHomeScreen.Invoke();
+}
+
+void GameManager::ReturnHomeAfterFailedLoad() {
+    // The selection did not take: the hero's current level stays the one it was.
+    if (HeroGameData* record = Util::GetCurrentHeroGameData();
+        record && GlobalVariable::GameData.SelectedHero == _heroBeforeSelect && _levelBeforeSelect > 0)
+        record->CurrentLevelId = _levelBeforeSelect;
+    HidePanel(finishGamePanel.Get());
+    HidePanel(inGamePanel.Get());
+    DisableAim();
+    ResetCount();
+    HomeManager* home = HomeManager::Instance.Get();
+    if (!home) {
+        // A level played on its own (from the command line): there is nowhere to go back to.
+        engine::Log("GameManager: the level did not load and there is no home screen in this scene");
+        return;
+    }
+    engine::Log("GameManager: the level did not load; back to the home screen");
+    home->OpenPanel();
+    home->UpdateLevelProgressText();
 }
 
 void GameManager::SkipCurrentLevelAndGoToNextLevel() {

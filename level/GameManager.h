@@ -9,6 +9,7 @@
 #include "engine/async/Behaviour.h"
 #include "engine/async/Coroutine.h"
 #include "engine/base/Event.h"
+#include "core/Enums.h"
 #include "engine/base/Object.h"
 
 namespace Characters {
@@ -77,6 +78,9 @@ public:
     void UseSniperRifle();
     void ShowSettingPanel();
     void ShowInGamePanel(bool updateTexts);
+    // The level manager could not build the selected level: back to the home screen (or, with none in
+    // the scene, nothing more), with the selected hero's current level as it was before the selection.
+    void ReturnHomeAfterFailedLoad();
 
     // Read by the state dump and tests.
     int32_t loseCount() const { return _loseCount; }
@@ -103,6 +107,9 @@ private:
 
     bool _usingSniperRifleAfterOutOfShoot = false;
     int32_t _loseCount = 0;
+    // The selected hero's current level before the latest selection, put back when its load fails.
+    int32_t _levelBeforeSelect = 0;
+    ::Hero _heroBeforeSelect{};
     const char* outcome_ = "";
     int32_t stars_ = -1;
 };
