@@ -8,6 +8,7 @@
 #include "frontend/RegisterPreviews.h"
 #include "frontend/RegisterWidgets.h"
 #include "level/RegisterBackground.h"
+#include "level/RegisterCubes.h"
 #include "level/RegisterFigures.h"
 #include "level/RegisterRules.h"
 #include "level/RegisterWeapons.h"
@@ -37,6 +38,7 @@ void RegisterGameTypes() {
     RegisterServiceComponents();
     RegisterRulesComponents();
     RegisterWeaponComponents();
+    RegisterCubeComponents();
     RegisterFigureComponents();
     RegisterPanelComponents();
     RegisterWidgetComponents();
