@@ -78,11 +78,7 @@ void GameManager::SelectLevel(int32_t level) {
     if (LevelManager* lm = Levels()) lm->SetUp(GlobalVariable::GameData.SelectedHero, level);
     else engine::Log("GameManager.SelectLevel: no level manager in this scene");
     PlaySfx(Sfx::HookdiscEquip);
-    if (HeroGameData* record = Util::GetCurrentHeroGameData()) {
-        _heroBeforeSelect = GlobalVariable::GameData.SelectedHero;
-        _levelBeforeSelect = record->CurrentLevelId;
-        record->CurrentLevelId = level;
-    }
+    if (HeroGameData* record = Util::GetCurrentHeroGameData()) record->CurrentLevelId = level;
     LogLevelEvent("Start", level);
 }
 
@@ -436,10 +432,7 @@ void GameManager::HomeAction(bool highlight) {
 }
 
 void GameManager::ReturnHomeAfterFailedLoad() {
-    // The selection did not take: the hero's current level stays the one it was.
-    if (HeroGameData* record = Util::GetCurrentHeroGameData();
-        record && GlobalVariable::GameData.SelectedHero == _heroBeforeSelect && _levelBeforeSelect > 0)
-        record->CurrentLevelId = _levelBeforeSelect;
+    // The record stays as it is: nothing was played, nothing is saved.
     HidePanel(finishGamePanel.Get());
     HidePanel(inGamePanel.Get());
     DisableAim();

@@ -9,7 +9,6 @@
 #include "engine/async/Behaviour.h"
 #include "engine/async/Coroutine.h"
 #include "engine/base/Event.h"
-#include "core/Enums.h"
 #include "engine/base/Object.h"
 
 namespace Characters {
@@ -78,8 +77,8 @@ public:
     void UseSniperRifle();
     void ShowSettingPanel();
     void ShowInGamePanel(bool updateTexts);
-    // The level manager could not build the selected level: back to the home screen (or, with none in
-    // the scene, nothing more), with the selected hero's current level as it was before the selection.
+    // The level manager could not build the selected level: back to the home screen (with none in the
+    // scene, the panels are only put away), the record left as it is.
     void ReturnHomeAfterFailedLoad();
 
     // Read by the state dump and tests.
@@ -107,9 +106,6 @@ private:
 
     bool _usingSniperRifleAfterOutOfShoot = false;
     int32_t _loseCount = 0;
-    // The selected hero's current level before the latest selection, put back when its load fails.
-    int32_t _levelBeforeSelect = 0;
-    ::Hero _heroBeforeSelect{};
     const char* outcome_ = "";
     int32_t stars_ = -1;
 };

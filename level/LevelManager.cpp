@@ -100,6 +100,10 @@ engine::Routine LevelManager::LoadLevel(::Hero hero, int32_t level) {
         } else if (std::string fault = ValidateLevel(probe.get()); !fault.empty()) {
             engine::LogError(levelTemplate->file() + ": " + fault);
             levelTemplate.reset();
+        } else if (const ::Hero built = probe->GetComponent<Level>()->hero; built != hero) {
+            // The aim follows the selected hero and the pool the level's: a mismatch could not be played.
+            engine::LogError(levelTemplate->file() + ": Level.hero is " + ToString(built) + " (a " + ToString(hero) + " level is needed)");
+            levelTemplate.reset();
         }
     }
     if (!levelTemplate) {
