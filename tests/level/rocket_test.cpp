@@ -284,14 +284,43 @@ TEST_F(RocketTest, ABlastPushesMetalBlocksAndSetsOffExplosiveBlocksATenthLater) 
 TEST_F(RocketTest, ABlastCutsEveryCubeOfTheLevelAndNoneWithoutAList) {
     LoadLevel(1, ::Hero::Voltclad);
     auto* lm = Manager::LevelManager::Instance.Get();
-    Weapons::Rocket* rocket = RocketAt(Vector3(0, 40, 0));
-    // Without a list no cube is asked; with one every cube is clipped with a circle round the rocket.
-    EXPECT_FALSE(lm->destructibleCubes);
-    rocket->Explode();
+    // Two walls, 4 by 4 units each, in polygon units (a million to the world unit): one around the
+    // blast, one far to the side.
+    auto square = [](double x0, double y0) {
+        const ClipperLib::cInt u = 1000000;
+        const auto X = static_cast<ClipperLib::cInt>(x0 * u), Y = static_cast<ClipperLib::cInt>(y0 * u);
+        return ClipperLib::Paths{{{X, Y}, {X + 4 * u, Y}, {X + 4 * u, Y + 4 * u}, {X, Y + 4 * u}}};
+    };
+    auto cube = [&](const char* name, double x0, double y0) {
+        auto* c = GameObject::Create(name)->AddComponent<Clipper::DestructibleCube>();
+        c->polygons = square(x0, y0);
+        return c;
+    };
+    Clipper::DestructibleCube* near = cube("Near", -2, 38);
+    Clipper::DestructibleCube* far = cube("Far", 20, 38);
+    const double whole = ClipperLib::Area(square(0, 0)[0]);
 
-    auto* clipper = rocket->GetComponent<Clipper::CircleClipper>();
+    // Without a list no cube is asked.
+    Weapons::Rocket* first = RocketAt(Vector3(0, 40, 0));
+    first->Explode();
+    EXPECT_DOUBLE_EQ(ClipperLib::Area(near->polygons[0]), whole);
+
+    lm->destructibleCubes.emplace();
+    lm->destructibleCubes->emplace_back(near);
+    lm->destructibleCubes->emplace_back(far);
+    Weapons::Rocket* second = RocketAt(Vector3(0, 40, 0));
+    auto* clipper = second->GetComponent<Clipper::CircleClipper>();
     ASSERT_TRUE(clipper);
     EXPECT_FLOAT_EQ(clipper->radius, Weapons::Rocket::kClipRadius);
+    second->Explode();
+    // The near wall now has a hole of about pi * 1.25^2 square units; the far one is untouched.
+    double left = 0;
+    for (const auto& path : near->polygons) left += ClipperLib::Area(path);
+    const double hole = (whole - left) / 1e12;
+    EXPECT_GT(hole, 4.5);
+    EXPECT_LT(hole, 3.1416 * 1.25 * 1.25 + 0.01);
+    ASSERT_EQ(far->polygons.size(), 1u);
+    EXPECT_DOUBLE_EQ(ClipperLib::Area(far->polygons[0]), whole);
 }
 
 }  // namespace
