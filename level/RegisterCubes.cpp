@@ -2,6 +2,7 @@
 
 #include "engine/scene/Registry.h"
 #include "level/cubes/CircleClipper.h"
+#include "level/cubes/CubeFaceTexture.h"
 #include "level/cubes/DestructibleCube.h"
 #include "level/cubes/DestructibleExampe.h"
 
@@ -24,6 +25,7 @@ template <> struct FieldTraits<Clipper::Vector2Int> {
 
 void RegisterCubeComponents() {
     using namespace Clipper;
+    CubeFaceTexture::Register();
     engine::Reflect<CircleClipper>("CircleClipper").Field("radius", &CircleClipper::radius).Field("segmentCount", &CircleClipper::segmentCount);
     engine::Reflect<DestructibleCube>("DestructibleCube")
         .Field("tiling", &DestructibleCube::tiling)

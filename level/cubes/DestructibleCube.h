@@ -4,6 +4,7 @@
 // Clipper. After a cut, at most once per frame, the cube rebuilds the face mesh, the side walls (which
 // are also its collider) and one line object along each cut edge.
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <polyclipping/clipper.hpp>
@@ -68,8 +69,11 @@ public:
 private:
     void ConstructMesh();
     void ConstructEdge();
-    // Joins each hole of the face to the outer outline around it, so the ear clipping leaves it open.
+    // The outlines the face is triangulated from: holes are left open by cutting their outline into pieces.
     void BuildFaceOutlines();
+    // Appends one outline's face vertices, uvs and triangles.
+    void AddFaceOutline(const ClipperLib::Path& outline, int splits);
+    static constexpr int kMaxFaceSplits = 6;
 
     engine::Ref<engine::MeshFilter> _faceMeshFilter;
     engine::Ref<engine::MeshRenderer> _faceMeshRenderer;
@@ -87,8 +91,16 @@ private:
     bool _dirty = false;
     int _rebuildCount = 0;
     std::vector<PolygonEdge> _finalEdges;
-    // The face outlines handed to the triangulation (holes joined in), reused between rebuilds.
+    // The face outlines handed to the ear clipping (outlines with holes cut into hole-free pieces) and
+    // their working lists, reused between rebuilds; only the first _faceOutlineCount outlines are current.
     ClipperLib::Paths _faceOutlines;
+    size_t _faceOutlineCount = 0;
+    std::vector<double> _areas;
+    std::vector<int> _holeOwner;
+    ClipperLib::Paths _subject;
+    ClipperLib::Paths _pieces;
+    std::vector<std::pair<ClipperLib::cInt, ClipperLib::cInt>> _cuts;
+    std::vector<ClipperLib::cInt> _cutX;
 
     // The face's corners in polygon units, recomputed at the start of every cut-edge build.
     static inline ClipperLib::IntPoint currentLowerPoint;
