@@ -50,9 +50,19 @@ void Rocket::Start() {
     if (engine::Animator* a = _animator.Get(); a && a->gameObject != gameObject) a->gameObject->SetActive(false);
 }
 
+void Rocket::OnEnable() { _lastPosition = transform->position(); }
+
+std::vector<engine::Collider*> Rocket::Touching() const {
+    std::vector<engine::Collider*> touching;
+    for (engine::Collider* c : engine::Physics::OverlapSphere(transform->position(), kContactRadius))
+        if (c != _collider.Get()) touching.push_back(c);
+    return touching;
+}
+
 void Rocket::Shoot(engine::Vector2 pos, engine::Vector2 target) {
     transform->SetLocalPosition(engine::Vector3(pos.x, pos.y, 0));
     gameObject->SetActive(true);
+    _lastPosition = transform->position();
     if (engine::Rigidbody* rb = _rigidbody.Get())
         rb->AddForce(engine::Vector3(target.x * 0.3f * Force, target.y * 0.3f * Force, 0), engine::ForceMode::Impulse);
     PlaySfx(Sfx::RocketLaunch, 0.25f);
@@ -69,9 +79,25 @@ void Rocket::Update() {
     }
     _timer += static_cast<float>(engine::Time::deltaTime());
 
-    std::vector<engine::Collider*> touching;
-    for (engine::Collider* c : engine::Physics::OverlapSphere(transform->position(), kContactRadius))
-        if (c != _collider.Get()) touching.push_back(c);
+    std::vector<engine::Collider*> touching = Touching();
+    // An armed rocket covers more than its contact sphere in a frame: a thin surface it crossed in
+    // between (a wall's face, the side of a cut cube) would let it through, so the way it came is
+    // traced, and a surface met on it is where the rocket touches.
+    if (touching.empty() && _timer >= kArmTime) {
+        const engine::Vector3 now = transform->position();
+        const engine::Vector3 step = now - _lastPosition;
+        const float length = glm::length(step);
+        if (length > kContactRadius) {
+            for (const engine::RaycastHit& hit :
+                 engine::Physics::RaycastAll(_lastPosition, step / length, length, engine::QueryTriggers::Ignore)) {
+                if (hit.collider == _collider.Get()) continue;
+                transform->SetPosition(hit.point);
+                touching = Touching();
+                break;
+            }
+        }
+    }
+    _lastPosition = transform->position();
     if (touching.empty()) return;
     if (touching.size() == 1) {
         const engine::GameObject* only = touching[0]->gameObject;

@@ -6,6 +6,8 @@
 // blocks and sets off explosive blocks. A blast that kills nobody counts as a miss; a clone (made by a
 // clone portal) never counts one.
 #include "engine/anim/Animator.h"
+#include <vector>
+
 #include "engine/async/Coroutine.h"
 #include "engine/base/Object.h"
 #include "engine/physics/Collider.h"
@@ -43,6 +45,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnEnable() override;
     void Update() override;
 
     void Shoot(engine::Vector2 pos, engine::Vector2 target) override;
@@ -68,6 +71,8 @@ public:
     int explosionVariant() const { return _explosionVariant; }
 
 private:
+    // The colliders within the contact sphere, its own left out.
+    std::vector<engine::Collider*> Touching() const;
     void Hide();
     void ClearTrail();
     void Miss();
@@ -82,6 +87,8 @@ private:
     engine::Ref<Clipper::CircleClipper> _circleClipper;
     bool _explode = false;
     float _timer = 0;
+    // Where the rocket was at the end of its previous frame (traced to its position now).
+    engine::Vector3 _lastPosition{0, 0, 0};
     bool _hasKilled = false;
     int _explosionVariant = 0;
 };

@@ -107,6 +107,17 @@ TEST_F(RocketTest, PointBlankItPassesThroughAWallUntilArmedThenExplodesInsideIt)
     EXPECT_EQ(game->missingShootCount, 1u);
 }
 
+TEST_F(RocketTest, AnArmedRocketDoesNotSlipThroughAThinSurfaceBetweenTwoFrames) {
+    // At full force the rocket covers 0.625 units a frame; this sheet is far thinner than that.
+    StaticBox("Sheet", "Ground", Vector3(6.0f, 0, 0), Vector3(0.02f, 4, 2));
+    Weapons::Rocket* rocket = MakeRocket();
+    rocket->GetComponent<Rigidbody>()->useGravity = false;
+    rocket->Shoot(Vector2(0, 0), Vector2(5.0f, 0));
+    for (int frame = 0; frame < 30 && !rocket->exploded(); ++frame) Step();
+    ASSERT_TRUE(rocket->exploded());
+    EXPECT_NEAR(rocket->transform->position().x, 6.0f, 0.2f) << "it stops at the sheet";
+}
+
 TEST_F(RocketTest, PortalsDiscsAndTheRestrictedAreaDoNotSetItOff) {
     struct Case {
         const char* name;
