@@ -162,6 +162,39 @@ TEST_F(RocketTest, PortalsDiscsAndTheRestrictedAreaDoNotSetItOff) {
     }
 }
 
+TEST_F(RocketTest, ThePortalHooksAndALaserHit) {
+    Weapons::Rocket* rocket = MakeRocket();
+    rocket->GetComponent<Rigidbody>()->useGravity = false;
+    rocket->Shoot(Vector2(0, 50), Vector2(3, 0));
+    Step(3);
+    auto* trail = rocket->GetComponent<TrailRenderer>();
+    ASSERT_GT(trail->positionCount(), 0);
+    EXPECT_NEAR(rocket->GetVelocity().x, 22.5f, 0.1f);
+    // A teleport: hidden, trail cleared; shown at the exit with its velocity turned.
+    rocket->PrepareToTeleport();
+    EXPECT_FALSE(rocket->gameObject->activeSelf());
+    EXPECT_EQ(trail->positionCount(), 0);
+    EXPECT_FALSE(rocket->exploded());
+    rocket->transform->SetPosition(Vector3(-20, 50, 0));
+    rocket->gameObject->SetActive(true);
+    rocket->SetVelocity(Vector3(0, 10, 0));
+    EXPECT_EQ(rocket->GetVelocity(), Vector3(0, 10, 0));
+    Step();
+    EXPECT_FALSE(rocket->exploded()) << "the jump is not traced as a flight";
+    EXPECT_NEAR(rocket->transform->position().x, -20, 1e-3f);
+    EXPECT_GT(rocket->transform->position().y, 50.1f);
+    EXPECT_GT(rocket->transform->up().y, 0.999f);
+    EXPECT_EQ(game->missingShootCount, 0u);
+
+    // A laser's ray sets off a rocket not yet armed.
+    Weapons::Rocket* fresh = MakeRocket();
+    fresh->Shoot(Vector2(0, 60), Vector2(3, 0));
+    fresh->DestroyByLaser();
+    EXPECT_TRUE(fresh->exploded());
+    EXPECT_LT(fresh->timer(), Weapons::Rocket::kArmTime);
+    EXPECT_EQ(game->missingShootCount, 1u);
+}
+
 TEST_F(RocketTest, TheDismembermentSlotFallsWithDistance) {
     struct Case {
         float distance;
