@@ -25,6 +25,8 @@
 #include "level/fixtures/rules/RulesWorld.h"
 #include "engine/storage/SaveStore.h"
 #include "level/characters/Voltclad.h"
+#include "level/cubes/DestructibleCube.h"
+#include "level/weapons/Rocket.h"
 
 namespace rulestest {
 namespace {
@@ -502,6 +504,30 @@ TEST_F(VoltcladRulesTest, AfterTheLastLevelTheContinuePanelShowsOnceInTheFirstSe
         Step(2);
         EXPECT_EQ(levels->currentLevel->id, 30) << "nothing else loads";
     }
+}
+
+TEST_F(VoltcladRulesTest, TheCubesOfAVoltcladLevelAreCollectedAndADuskhandLevelLeavesThem) {
+    ASSERT_NE(Play(29), nullptr);
+    ASSERT_TRUE(levels->destructibleCubes);
+    ASSERT_EQ(levels->destructibleCubes->size(), 2u);
+    EXPECT_EQ((*levels->destructibleCubes)[0]->gameObject->name, "WallA");
+    EXPECT_TRUE((*levels->destructibleCubes)[0]->gameObject->activeInHierarchy()) << "the live copy's, not the kept one's";
+    ASSERT_EQ(aim->weapons().size(), 2u);
+    EXPECT_TRUE(dynamic_cast<Weapons::Rocket*>(aim->weapons()[0].Get())) << "the pool holds rockets";
+
+    // A restart collects the fresh copy's cubes.
+    engine::Ref<Clipper::DestructibleCube> before = (*levels->destructibleCubes)[0];
+    levels->Retry();
+    Step();
+    EXPECT_FALSE(before);
+    ASSERT_EQ(levels->destructibleCubes->size(), 2u);
+    EXPECT_TRUE((*levels->destructibleCubes)[0]);
+
+    // A Duskhand level does not touch the list.
+    GlobalVariable::GameData.SelectedHero = Hero::Duskhand;
+    ASSERT_NE(Play(2), nullptr);
+    ASSERT_TRUE(levels->destructibleCubes);
+    EXPECT_EQ(levels->destructibleCubes->size(), 2u);
 }
 
 TEST_F(VoltcladRulesTest, AWinMakesVoltcladHappyAndTurnsIt) {
