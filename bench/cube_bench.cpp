@@ -88,9 +88,9 @@ Fixture Make(int target) {
     return f;
 }
 
-void Report(benchmark::State& state, const Fixture& f) {
+void Report(benchmark::State& state, const Fixture& f, bool rebuilt) {
     state.counters["outline_points"] = static_cast<double>(f.points);
-    state.counters["edge_lines"] = static_cast<double>(f.cube->allEdgeRenderers().size());
+    if (rebuilt) state.counters["edge_lines"] = static_cast<double>(f.cube->allEdgeRenderers().size());
 }
 
 void BM_RocketCutWithRebuild(benchmark::State& state) {
@@ -105,7 +105,7 @@ void BM_RocketCutWithRebuild(benchmark::State& state) {
         World::ProcessDestroys();             // the old line objects leave at the end of the frame
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    Report(state, f);
+    Report(state, f, true);
 }
 
 void BM_ClipperExecuteAlone(benchmark::State& state) {
@@ -121,10 +121,11 @@ void BM_ClipperExecuteAlone(benchmark::State& state) {
         benchmark::DoNotOptimize(solution.data());
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    Report(state, f);
+    Report(state, f, false);
 }
 
-void BM_Parts(benchmark::State& state) {
+// The same cut, with the mean time of each stage as counters (microseconds).
+void BM_RocketCutStages(benchmark::State& state) {
     SetUpProcess();
     Fixture f = Make(static_cast<int>(state.range(0)));
     double t[4] = {0, 0, 0, 0};
@@ -145,10 +146,10 @@ void BM_Parts(benchmark::State& state) {
         t[3] += std::chrono::duration<double>(e - d).count();
         state.SetIterationTime(std::chrono::duration<double>(e - a).count());
     }
-    const char* names[4] = {"clip", "rebuild", "sync", "destroy"};
+    const char* names[4] = {"clip_us", "rebuild_us", "collider_us", "destroy_us"};
     for (int i = 0; i < 4; ++i) state.counters[names[i]] = benchmark::Counter(t[i] * 1e6, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_Parts)->Arg(20)->Arg(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RocketCutStages)->Arg(20)->Arg(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

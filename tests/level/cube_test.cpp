@@ -419,7 +419,7 @@ TEST_F(CubeTest, ABlastThatMissesLeavesTheShapeAndANotchGivesOneCutEdgeLine) {
     ASSERT_TRUE(Physics::Raycast(Vector3(3, 0, 1), Vector3(-1, 0, 0), hit, 20.0f));
     EXPECT_NEAR(hit.point.x, 0.5f, 1e-3f) << "the bottom of the notch";
 
-    // Another cut of the same cube: the old line objects go at the end of the frame, new ones come.
+    // Another cut of the same cube: one line object per cut edge, no more.
     cube->Clip(Circle({-1, 0}, 0.5f));
     Step();
     EXPECT_EQ(Lines(*cube).size(), 2u);
