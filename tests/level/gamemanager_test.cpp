@@ -507,7 +507,13 @@ TEST_F(VoltcladRulesTest, AfterTheLastLevelTheContinuePanelShowsOnceInTheFirstSe
 }
 
 TEST_F(VoltcladRulesTest, TheCubesOfAVoltcladLevelAreCollectedAndADuskhandLevelLeavesThem) {
+    // The cube template's meshes and collider, the rocket's trail, sprite and explosion.
+    engine::RegisterRenderComponents();
+    engine::RegisterPhysicsComponents();
+    engine::RegisterAnimComponents();
+    engine::LogCapture log;
     ASSERT_NE(Play(29), nullptr);
+    for (const auto& line : log.lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
     ASSERT_TRUE(levels->destructibleCubes);
     ASSERT_EQ(levels->destructibleCubes->size(), 2u);
     EXPECT_EQ((*levels->destructibleCubes)[0]->gameObject->name, "WallA");
@@ -615,7 +621,7 @@ TEST_F(LevelHarnessTest, AFailedLoadReturnsToTheHomeScreenForEveryHero) {
              home->PlayGame();
          }},
         {"Voltclad's level selected directly", Hero::Voltclad, 0,
-         [](Manager::GameManager* gm, Manager::HomeManager*) { gm->SelectLevel(29); }},
+         [](Manager::GameManager* gm, Manager::HomeManager*) { gm->SelectLevel(28); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
