@@ -8,6 +8,7 @@
 #include "frontend/RegisterPreviews.h"
 #include "frontend/RegisterWidgets.h"
 #include "level/RegisterBackground.h"
+#include "level/RegisterCubes.h"
 #include "level/RegisterFigures.h"
 #include "level/RegisterRifleAndTraps.h"
 #include "level/RegisterRules.h"
@@ -39,6 +40,7 @@ void RegisterGameTypes() {
     RegisterRulesComponents();
     RegisterWeaponComponents();
     RegisterRifleAndTrapComponents();
+    RegisterCubeComponents();
     RegisterFigureComponents();
     RegisterPanelComponents();
     RegisterWidgetComponents();

@@ -12,6 +12,7 @@
 #include "level/LevelManager.h"
 #include "level/characters/Duskhand.h"
 #include "level/characters/Hero.h"
+#include "level/characters/Voltclad.h"
 
 using engine::Vector3;
 
@@ -24,6 +25,9 @@ constexpr float kPullBack = 2.2f;
 constexpr float kLineStart = 0.5f;
 constexpr float kLineLength = 50.0f;
 constexpr float kDuskhandDeadZone = 0.5f;
+// Voltclad's line: the dead zone's margin (0.6 from the hand with the line's start) and its cap.
+constexpr float kVoltcladDeadZone = 0.1f;
+constexpr float kVoltcladLineCap = 3.0f;
 
 Vector3 Unit(const Vector3& v) { return engine::Normalized(v); }
 
@@ -162,7 +166,85 @@ void AimController::DuskhandAim() {
 }
 
 void AimController::VoltcladAim() {
-    // Voltclad's aiming waits for its rocket projectile; until then a press does nothing.
+    Characters::Voltclad* hero = Characters::Voltclad::Instance.Get();
+    if (!hero) {
+        Manager::LevelManager* lm = Manager::LevelManager::Instance.Get();
+        Characters::Voltclad::Instance = lm ? dynamic_cast<Characters::Voltclad*>(lm->currentHero.Get()) : nullptr;
+        return;
+    }
+    if (hero->isShooting) return;
+
+    if (engine::Input::GetMouseButtonDown(0)) {
+        _isHolding = true;
+        if (aimPoint) aimPoint->SetActive(true);
+        hero->PrepareWeapon();
+        engine::GameObject* clone = CloneAimPoint();
+        hero->ControlAimIK(clone->transform).Forget();
+    }
+    if (!_isHolding) return;
+
+    if (engine::Input::GetMouseButton(0)) {
+        engine::Transform* hand = hero->handPosition.Get();
+        const Vector3 handPos = hand ? hand->position() : hero->transform->position();
+        _from = Vector3(handPos.x, handPos.y, kAimZ);
+        const Vector3 w = PointerWorld();
+        const Vector3 d = Unit(_to - _from);
+        _to = Vector3(w.x - d.x / kPullBack, w.y - d.y / kPullBack, kAimZ);
+        hero->CheckAndIncreaseAimIKPosWeight();
+        engine::GameObject* clone = CloneAimPoint();
+        const Vector3 p(_from.x + kLineStart * d.x, _from.y + kLineStart * d.y, kAimZ);
+        // With no previous direction (the last aim point lay exactly on the hand) there is no cap to
+        // measure the force against: the frame counts as inside the dead zone.
+        const bool noDirection = engine::SqrMagnitude(d) == 0.0f;
+        if (noDirection || engine::Distance(_from, p) >= engine::Distance(_from, _to) - kVoltcladDeadZone) {
+            if (lineRenderer) lineRenderer->SetPositionCount(0);
+            if (aimPoint) aimPoint->transform->SetLocalPosition(Vector3(w.x, w.y, kAimZ));
+            clone->transform->SetLocalPosition(Vector3(w.x, w.y, 0));
+            if (aimArrow) aimArrow->SetActive(false);
+            hero->DecreaseAimIKPosWeight();
+        } else {
+            const Vector3 c = _from + kVoltcladLineCap * d;
+            const bool capped = engine::Distance(c, _from) < engine::Distance(_to, _from);
+            const Vector3 e = capped ? c : _to;
+            _force = engine::Distance(e, _from) / engine::Distance(c, _from) * 3.5f + 1.5f;
+            if (lineRenderer) {
+                lineRenderer->SetPositionCount(2);
+                lineRenderer->SetPosition(0, p);
+                lineRenderer->SetPosition(1, e);
+            }
+            if (engine::GameObject* arrow = aimArrow.Get()) {
+                arrow->SetActive(true);
+                arrow->transform->SetLocalPosition(e);
+                const Vector3 along = Unit(Vector3(e.x, e.y, kAimZ) - p);
+                if (engine::SqrMagnitude(along) > 0) arrow->transform->SetUp(along);
+            }
+            if (aimPoint)
+                aimPoint->transform->SetLocalPosition(capped ? _to : Vector3(w.x - d.x / 5, w.y - d.y / 5, kAimZ));
+            clone->transform->SetLocalPosition(Vector3(e.x, e.y, 0));
+            if (OnAimEvent.HasSubscribers()) OnAimEvent.Invoke(_from, _to);
+            FlipHero(hero);
+        }
+    }
+
+    if (_isHolding && engine::Input::GetMouseButtonUp(0)) {
+        _isHolding = false;
+        if (aimPoint) aimPoint->SetActive(false);
+        if (aimArrow) aimArrow->SetActive(false);
+        if (engine::GameObject* clone = _aimPointClone.Get()) clone->SetActive(false);
+        if (!lineRenderer || lineRenderer->positionCount() == 0) {
+            hero->SetIdle();
+            return;
+        }
+        lineRenderer->SetPositionCount(0);
+        Weapons::Weapon* weapon = GetWeapon();
+        // With the pool used up a shot would count a rocket that flies nowhere.
+        if (!weapon) {
+            engine::LogWarning("AimController: no projectile left in the pool; nothing fired");
+            hero->SetIdle();
+            return;
+        }
+        hero->Shoot(engine::Vector2(_to.x, _to.y), _force, weapon);
+    }
 }
 
 engine::Prefab AimController::GetWeaponPrefab() const {

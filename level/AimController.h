@@ -54,6 +54,8 @@ public:
     engine::Vector3 aimFrom() const { return _from; }
     engine::Vector3 aimTo() const { return _to; }
     engine::GameObject* aimPointClone() const { return _aimPointClone.Get(); }
+    // The rocket hero's launch strength measured from the latest held frame.
+    float force() const { return _force; }
 
 private:
     engine::Prefab GetWeaponPrefab() const;

@@ -20,6 +20,7 @@
 #include "level/LevelManager.h"
 #include "level/VfxManager.h"
 #include "level/characters/Duskhand.h"
+#include "level/characters/Voltclad.h"
 #include "level/characters/Enemy.h"
 #include "level/characters/Hero.h"
 #include "level/characters/Hostage.h"
@@ -330,8 +331,14 @@ void GameManager::NextLevel() {
         ShowPanel(newHeroUnlocked.Get(), "new-hero panel");
         return;
     }
-    // The continue-with-old-hero panel follows the rocket hero's last level; no such level loads in
-    // this build, so that branch cannot be reached.
+    if (id == lm->currentTotalLevels && dynamic_cast<Characters::Voltclad*>(lm->currentHero.Get()) &&
+        GlobalVariable::IsFirstSession && !data.ShowContinueHero) {
+        data.ShowContinueHero = true;
+        Util::SaveGameData();
+        HidePanel(finishGamePanel.Get());
+        ShowPanel(continueOldHero.Get(), "continue-with-old-hero panel");
+        return;
+    }
     engine::Ref<GameManager> self = this;
     if (id < RemoteConfigController::minLevelShowAd) {
         NextLevelAction();
@@ -430,6 +437,23 @@ void GameManager::HomeAction(bool highlight) {
     // No home screen in this scene: whoever started the level is told instead.
     engine::Log("GameManager.GoHome: no home screen in this scene");
     OnHomeWithoutHomeScreen.Invoke();
+}
+
+void GameManager::ReturnHomeAfterFailedLoad() {
+    // The record stays as it is: nothing was played, nothing is saved.
+    HidePanel(finishGamePanel.Get());
+    HidePanel(inGamePanel.Get());
+    DisableAim();
+    ResetCount();
+    HomeManager* home = HomeManager::Instance.Get();
+    if (!home) {
+        // A level played on its own (from the command line): there is nowhere to go back to.
+        engine::Log("GameManager: the level did not load and there is no home screen in this scene");
+        return;
+    }
+    engine::Log("GameManager: the level did not load; back to the home screen");
+    home->OpenPanel();
+    home->UpdateLevelProgressText();
 }
 
 void GameManager::SkipCurrentLevelAndGoToNextLevel() {

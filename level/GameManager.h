@@ -87,6 +87,9 @@ public:
     void OnSniperRiflePutAway();
     void ShowSettingPanel();
     void ShowInGamePanel(bool updateTexts);
+    // The level manager could not build the selected level: back to the home screen (with none in the
+    // scene, the panels are only put away), the record left as it is.
+    void ReturnHomeAfterFailedLoad();
 
     // Read by the state dump and tests.
     int32_t loseCount() const { return _loseCount; }

@@ -8,6 +8,8 @@
 #include "level/AimController.h"
 #include "level/GameManager.h"
 #include "level/characters/Duskhand.h"
+#include "level/characters/Voltclad.h"
+#include "level/cubes/DestructibleCube.h"
 #include "level/characters/Enemy.h"
 #include "level/characters/Hero.h"
 #include "level/characters/Hostage.h"
@@ -72,7 +74,9 @@ std::string LevelManager::ValidateLevel(engine::GameObject* root) {
     VisitActive(containers[0]->gameObject, [&](engine::GameObject* g) {
         for (Characters::Hero* h : g->GetComponents<Characters::Hero>()) {
             ++heroes;
-            if (level->hero == ::Hero::Duskhand && dynamic_cast<Characters::Duskhand*>(h)) ++ofLevelHero;
+            if ((level->hero == ::Hero::Duskhand && dynamic_cast<Characters::Duskhand*>(h)) ||
+                (level->hero == ::Hero::Voltclad && dynamic_cast<Characters::Voltclad*>(h)))
+                ++ofLevelHero;
         }
     });
     if (heroes != 1 || ofLevelHero != 1)
@@ -85,28 +89,26 @@ engine::Routine LevelManager::LoadLevel(::Hero hero, int32_t level) {
     co_await engine::NextFrame();
 
     const std::string path = LevelPath(hero, level);
-    std::shared_ptr<engine::Template> levelTemplate;
-    if (hero == ::Hero::Voltclad) {
-        // The rocket hero's figures and cubes are not part of this build.
-        engine::LogError(path + ".json: Voltclad levels cannot be played yet");
-    } else {
-        levelTemplate = engine::Resources::LoadTemplate(path);  // writes its own error line when it fails
-        if (levelTemplate) {
-            // Checked on a detached build first, so a faulty file wakes nothing and leaves nothing behind.
-            std::string error;
-            auto probe = engine::TemplateBuilder::BuildOne(levelTemplate->root(), levelTemplate->file(), error);
-            if (!probe) {
-                engine::LogError(error);
-                levelTemplate.reset();
-            } else if (std::string fault = ValidateLevel(probe.get()); !fault.empty()) {
-                engine::LogError(levelTemplate->file() + ": " + fault);
-                levelTemplate.reset();
-            }
+    std::shared_ptr<engine::Template> levelTemplate = engine::Resources::LoadTemplate(path);  // writes its own error line when it fails
+    if (levelTemplate) {
+        // Checked on a detached build first, so a faulty file wakes nothing and leaves nothing behind.
+        std::string error;
+        auto probe = engine::TemplateBuilder::BuildOne(levelTemplate->root(), levelTemplate->file(), error);
+        if (!probe) {
+            engine::LogError(error);
+            levelTemplate.reset();
+        } else if (std::string fault = ValidateLevel(probe.get()); !fault.empty()) {
+            engine::LogError(levelTemplate->file() + ": " + fault);
+            levelTemplate.reset();
+        } else if (const ::Hero built = probe->GetComponent<Level>()->hero; built != hero) {
+            // The aim follows the selected hero and the pool the level's: a mismatch could not be played.
+            engine::LogError(levelTemplate->file() + ": Level.hero is " + ToString(built) + " (a " + ToString(hero) + " level is needed)");
+            levelTemplate.reset();
         }
     }
     if (!levelTemplate) {
         co_await engine::NextFrame();
-        engine::Log(kLoadFail);
+        LoadFailed();
         co_return;
     }
 
@@ -115,7 +117,7 @@ engine::Routine LevelManager::LoadLevel(::Hero hero, int32_t level) {
     if (!loaded || !loaded->dynamicObjects) {
         if (levelObject) engine::Destroy(levelObject);
         co_await engine::NextFrame();
-        engine::Log(kLoadFail);
+        LoadFailed();
         co_return;
     }
     currentLevel = loaded;
@@ -148,6 +150,14 @@ engine::Routine LevelManager::LoadLevel(::Hero hero, int32_t level) {
     if ((game = GameManager::Instance.Get())) game->ShowDoNotKillHostagePanel();
 }
 
+void LevelManager::LoadFailed() {
+    engine::Log(kLoadFail);
+    // Nothing is left on screen to play: without this the player would stay on an empty level with
+    // no panel and no button. What the previous level left (its pool, its lists) goes as on leaving.
+    ClearLevel();
+    if (GameManager* game = GameManager::Instance.Get()) game->ReturnHomeAfterFailedLoad();
+}
+
 void LevelManager::SetCurrentCharacters() {
     currentHero = nullptr;
     currentHostages.clear();
@@ -158,6 +168,11 @@ void LevelManager::SetCurrentCharacters() {
     currentHero = live->GetComponentInChildren<Characters::Hero>(false);
     for (Characters::Hostage* h : live->GetComponentsInChildren<Characters::Hostage>(false)) currentHostages.emplace_back(h);
     for (Characters::Enemy* e : live->GetComponentsInChildren<Characters::Enemy>(false)) currentEnemies.emplace_back(e);
+    if (dynamic_cast<Characters::Voltclad*>(currentHero.Get())) {
+        destructibleCubes.emplace();
+        for (Clipper::DestructibleCube* cube : live->GetComponentsInChildren<Clipper::DestructibleCube>(false))
+            destructibleCubes->emplace_back(cube);
+    }
 }
 
 void LevelManager::SetupHostageHelpMeText() {
@@ -220,6 +235,10 @@ void LevelManager::Retry() {
 void LevelManager::DestroyLevel() {
     // A load still waiting for its frame would bring a level back after the player has left.
     if (IsLoading()) StopCoroutine(loading_);
+    ClearLevel();
+}
+
+void LevelManager::ClearLevel() {
     if (Level* level = currentLevel.Get()) engine::Destroy(level->gameObject);
     currentLevel = nullptr;
     currentHero = nullptr;

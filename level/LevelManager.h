@@ -2,6 +2,7 @@
 // Turns "level N of hero H" into a live level under this object, restarts it from the kept copy of its
 // dynamic objects without reading the template store again, and removes it when the player leaves.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@
 #include "level/DynamicObjects.h"
 #include "level/Level.h"
 
+namespace Clipper {
+class DestructibleCube;
+}
 namespace Characters {
 class Hero;
 class Enemy;
@@ -35,6 +39,9 @@ public:
     engine::Ref<DynamicObjects> currentDynamicObjects;
     std::vector<engine::Ref<Characters::Hostage>> currentHostages;
     std::vector<engine::Ref<Characters::Enemy>> currentEnemies;
+    // The destructible cubes of the live copy, collected for a Voltclad level; absent until the first
+    // one, and kept as they are by a level of another hero (only the rocket reads them).
+    std::optional<std::vector<engine::Ref<Clipper::DestructibleCube>>> destructibleCubes;
 
     void Awake() override;
 
@@ -64,6 +71,10 @@ public:
 
 private:
     engine::Routine LoadLevel(::Hero hero, int32_t level);
+    // The failed-load path: the line, then the player is taken back to the home screen.
+    void LoadFailed();
+    // DestroyLevel without touching the load routine (the failed load calls it from inside).
+    void ClearLevel();
     void SetCurrentCharacters();
     void SetupHostageHelpMeText();
 

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Registry.h"
 #include "level/AimController.h"
+#include "level/RegisterRocket.h"
 #include "level/VfxManager.h"
 #include "level/blocks/BreakableBlock.h"
 #include "level/blocks/ChainLink.h"
@@ -35,6 +36,7 @@ void RegisterWeaponComponents() {
         .Field("force", &Hookdisc::force);
     engine::Reflect<Laser>("Laser").Base<Weapon>();
     engine::Reflect<LoomSilk>("LoomSilk").Base<Weapon>();
+    RegisterRocketComponents();
 
     using Manager::VfxManager;
     engine::Reflect<VfxManager>("VfxManager")

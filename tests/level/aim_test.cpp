@@ -11,7 +11,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "level/AimController.h"
+#include "core/GlobalVariable.h"
 #include "level/characters/Duskhand.h"
+#include "level/characters/Voltclad.h"
+#include "level/weapons/Rocket.h"
 #include "level/fixtures/weapons/WeaponsTest.h"
 #include "level/weapons/Hookdisc.h"
 
@@ -257,3 +260,112 @@ TEST_F(AimTest, AimingStopsOnceEveryShotIsFired) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- Voltclad's capped line
+
+struct VoltcladAimTest : AimTest {
+    Characters::Voltclad* volt = nullptr;
+    Vector3 cannon{0, 0, 0};
+
+    void SetUp() override {
+        AimTest::SetUp();
+        Destroy(hero->gameObject);
+        Characters::Duskhand::Instance = nullptr;
+        GlobalVariable::GameData.SelectedHero = ::Hero::Voltclad;
+        volt = Figure<Characters::Voltclad>("Volt", "Player", Vector3(-2, -3, 0));
+        volt->gameObject->AddComponent<AimIK>();
+        GameObject* handObject = GameObject::Create("Hand", volt->transform);
+        handObject->transform->SetLocalPosition(Vector3(0.5f, 0.5f, 0));
+        volt->handPosition = handObject->transform;
+        cannon = handObject->transform->position();
+        Step();
+    }
+    void TearDown() override {
+        Characters::Voltclad::Instance = nullptr;
+        AimTest::TearDown();
+    }
+    GameObject* arrow() const { return aim->aimArrow.Get(); }
+};
+
+TEST_F(VoltcladAimTest, TheLineIsCappedAtThreeUnitsAndItsLengthGivesTheForce) {
+    struct Case {
+        const char* name;
+        Vector2 offset;  // pointer from the cannon's mouth
+        bool lineShown;
+        float lineLength;
+        float force;
+    };
+    // Held still, the aim point settles 1/2.2 of a unit short of the pointer.
+    const float mid = 2.0f - 1.0f / 2.2f;
+    const Case cases[] = {
+        {"inside the dead zone", {0.6f, 0.45f}, false, 0, 0},
+        {"two units out", {1.2f, 1.6f}, true, mid, mid / 3 * 3.5f + 1.5f},
+        {"far out: capped", {6, 8}, true, 3, 5.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Vector2 w(cannon.x + c.offset.x, cannon.y + c.offset.y);
+        Press(w);
+        Hold(w, 6);
+        ASSERT_TRUE(aim->isHolding());
+        const Vector3 from = aim->aimFrom(), to = aim->aimTo();
+        const Vector3 d = Normalized(to - from);
+        if (!c.lineShown) {
+            EXPECT_EQ(line()->positionCount(), 0);
+            EXPECT_FALSE(arrow()->activeSelf());
+            EXPECT_NEAR(aimPoint()->transform->localPosition().x, w.x, 1e-4f);
+            EXPECT_NEAR(aim->aimPointClone()->transform->localPosition().y, w.y, 1e-4f);
+        } else {
+            ASSERT_EQ(line()->positionCount(), 2);
+            const Vector3 p = line()->GetPosition(0), e = line()->GetPosition(1);
+            EXPECT_NEAR(glm::distance(p, from + 0.5f * d), 0, 1e-3f);
+            // Short of the cap the line ends at the aim point; the force grows with its length.
+            const float length = c.lineLength >= 3 ? 3.0f : glm::distance(to, from);
+            EXPECT_NEAR(length, c.lineLength, 0.06f);
+            EXPECT_NEAR(glm::distance(e, from), length, 1e-3f);
+            EXPECT_NEAR(aim->force(), length / 3 * 3.5f + 1.5f, 1e-3f);
+            EXPECT_NEAR(aim->force(), c.force, 0.07f);
+            EXPECT_TRUE(arrow()->activeSelf());
+            EXPECT_NEAR(glm::distance(arrow()->transform->localPosition(), e), 0, 1e-4f);
+            EXPECT_GT(glm::dot(arrow()->transform->up(), d), 0.999f);
+            EXPECT_NEAR(aim->aimPointClone()->transform->localPosition().x, e.x, 1e-4f);
+            EXPECT_FLOAT_EQ(aim->aimPointClone()->transform->localPosition().z, 0);
+            // Capped, the aim point sits at the pulled-back pointer; short of the cap, 1/5 behind it.
+            const Vector3 expectPoint = c.lineLength >= 3 ? to : Vector3(w.x, w.y, -9) - d / 5.0f;
+            EXPECT_NEAR(glm::distance(aimPoint()->transform->localPosition(), expectPoint), 0, 1e-3f);
+        }
+        Release(w);  // no level, so no pool: nothing is fired
+        EXPECT_FALSE(aim->isHolding());
+        EXPECT_FALSE(aimPoint()->activeSelf());
+        EXPECT_FALSE(arrow()->activeSelf());
+        Step(70);
+    }
+}
+
+TEST_F(VoltcladAimTest, ReleasedInTheDeadZoneNothingIsFiredAndTheHeroIdles) {
+    LoadLevel(3, ::Hero::Voltclad);
+    aim->GenerateWeapons();
+    ASSERT_EQ(aim->weapons().size(), 3u);
+    EXPECT_TRUE(dynamic_cast<Weapons::Rocket*>(aim->weapons()[0].Get())) << "a Voltclad level pools rockets";
+    const Vector2 near(cannon.x + 0.6f, cannon.y + 0.45f);
+    Throw(near);
+    EXPECT_EQ(game->shootCount, 0u);
+    EXPECT_FALSE(volt->isShooting);
+    EXPECT_FALSE(volt->GetComponent<AimIK>()->enabled());
+    for (const auto& w : aim->weapons()) EXPECT_FALSE(w->isUsed);
+
+    // Out of the dead zone the same gesture fires the first rocket 0.05 s after the release.
+    const Vector2 far(cannon.x + 4, cannon.y + 3);
+    Throw(far);
+    EXPECT_EQ(game->shootCount, 1u);
+    EXPECT_TRUE(volt->isShooting);
+    Step(3);
+    EXPECT_TRUE(aim->weapons()[0]->isUsed);
+    EXPECT_FALSE(aim->weapons()[1]->isUsed);
+    // Blocked until 1.06 s after the shot.
+    Throw(far);
+    EXPECT_EQ(game->shootCount, 1u);
+    Step(64);
+    Throw(far);
+    EXPECT_EQ(game->shootCount, 2u);
+}

@@ -48,6 +48,7 @@
 #include "level/characters/Enemy.h"
 #include "level/characters/Hostage.h"
 #include "level/characters/LensheadHostage.h"
+#include "level/characters/Voltclad.h"
 #include "level/weapons/Weapon.h"
 #include "support/Frames.h"
 
@@ -57,6 +58,7 @@ using Characters::Duskhand;
 using Characters::Enemy;
 using Characters::Hostage;
 using Characters::LensheadHostage;
+using Characters::Voltclad;
 using testing_support::kDt;
 using testing_support::Step;
 
@@ -731,6 +733,193 @@ TEST_F(DuskhandTest, ALaterDuskhandNeverReplacesTheLivingOne) {
     auto* third = Spawn<Duskhand>("Duskhand", {-3, 0, 0});
     EXPECT_EQ(Duskhand::Instance.Get(), third);
     (void)second;
+}
+
+// ---------------------------------------------------------------- Voltclad
+
+class VoltcladTest : public FiguresTest {
+protected:
+    void SetUp() override {
+        FiguresTest::SetUp();
+        Ground();
+        hero = Spawn<Voltclad>("Voltclad");
+        ASSERT_NE(hero, nullptr);
+        Step(20);
+        rocket = GameObject::Create("Rocket")->AddComponent<RecordingDisc>();
+    }
+    void TearDown() override {
+        Voltclad::Instance = nullptr;
+        FiguresTest::TearDown();
+    }
+    static Transform* VoltcladBone(const Component* c, const std::string& bone) { return FindDeep(c->transform, "voltclad_3D_rig:" + bone); }
+    Voltclad* hero = nullptr;
+    RecordingDisc* rocket = nullptr;
+};
+
+TEST_F(VoltcladTest, TheFigureHasItsOwnRigItsCannonAndItsAimChain) {
+    EXPECT_EQ(hero->TypeName(), "Voltclad");
+    EXPECT_EQ(hero->gameObject->tag, "Player");
+    EXPECT_EQ(Voltclad::Instance.Get(), hero);
+    ASSERT_TRUE(hero->Rigidbody && hero->BoxCollider && hero->Animator && hero->Animator->controller);
+    EXPECT_EQ(hero->_bodyParts.size(), 11u);
+    EXPECT_EQ(hero->_ragDollRigidbodies.size(), 11u);
+    for (const std::string& bone : kBones) {
+        Transform* b = VoltcladBone(hero, bone);
+        ASSERT_NE(b, nullptr) << bone;
+        EXPECT_EQ(b->gameObject->tag, "BodyPart");
+        EXPECT_EQ(b->gameObject->GetComponent<Joint>() != nullptr, bone != "Root_M") << bone;
+    }
+    for (const std::string& name : Voltclad::kDismemberBones) EXPECT_NE(FindDeep(hero->transform, name), nullptr) << name;
+    EXPECT_EQ(BoneOf(hero, "Head_M"), nullptr) << "no bone of the shared rig";
+    // The rocket leaves the cannon's mouth, on the forearm, past the cannon.
+    ASSERT_TRUE(hero->handPosition);
+    EXPECT_TRUE(hero->handPosition->IsChildOf(VoltcladBone(hero, "Elbow_R")));
+    Transform* cannon = FindDeep(hero->transform, "arm_cannon");
+    ASSERT_NE(cannon, nullptr);
+    EXPECT_TRUE(cannon->IsChildOf(VoltcladBone(hero, "Elbow_R")));
+    EXPECT_GT(glm::distance(hero->handPosition->position(), VoltcladBone(hero, "Elbow_R")->position()),
+              glm::distance(cannon->position(), VoltcladBone(hero, "Elbow_R")->position()));
+    ASSERT_NE(hero->aimIK(), nullptr);
+    EXPECT_FALSE(hero->aimIK()->enabled());
+    EXPECT_EQ(hero->aimIK()->aimTransform.Get(), hero->handPosition.Get());
+    EXPECT_EQ(OnStates(hero), std::vector<std::string>{"IsIdle"});
+    const float height = hero->BoxCollider->size.y;
+    EXPECT_GE(height, 1.6f);
+    EXPECT_LE(height, 2.0f);
+}
+
+TEST_F(VoltcladTest, TheShotRunsItsTimeline) {
+    const Vector3 hand = hero->handPosition->position();
+    const Vector2 aim(hand.x + 3, hand.y + 4);
+    hero->PrepareWeapon();
+    EXPECT_EQ(OnStates(hero), std::vector<std::string>{"IsAim"});
+    EXPECT_TRUE(Played().empty()) << "no sound of its own";
+    GameObject* aimPoint = GameObject::Create("cloneAimPoint");
+    hero->ControlAimIK(aimPoint->transform).Forget();
+    LogCapture log;
+    const int start = Time::frameCount();
+    hero->Shoot(aim, 4.0f, rocket);
+    EXPECT_TRUE(log.Contains("Shoot"));
+    EXPECT_EQ(game->shootCount, 1u) << "counted at once";
+    EXPECT_TRUE(hero->isShooting);
+    EXPECT_FALSE(hero->BoxCollider->enabled());
+    EXPECT_TRUE(hero->Rigidbody->isKinematic);
+    EXPECT_EQ(OnStates(hero), std::vector<std::string>{"IsAim"}) << "the pose stays until the reset";
+
+    int shotFrame = -1, colliderBack = -1, idleAt = -1, readyAgain = -1;
+    for (int i = 1; i <= Frames(1.2); ++i) {
+        Step();
+        if (shotFrame < 0 && !rocket->shots.empty()) shotFrame = i;
+        if (colliderBack < 0 && hero->BoxCollider->enabled()) colliderBack = i;
+        if (idleAt < 0 && On(hero, "IsIdle")) idleAt = i;
+        if (readyAgain < 0 && !hero->isShooting) readyAgain = i;
+    }
+    EXPECT_EQ(shotFrame, Frames(0.05));
+    EXPECT_EQ(colliderBack, Frames(0.06));
+    EXPECT_EQ(idleAt, Frames(0.8));
+    EXPECT_EQ(readyAgain, Frames(1.06));
+    EXPECT_FALSE(hero->aimIK()->enabled()) << "switched off with the idle pose";
+    ASSERT_EQ(rocket->shots.size(), 1u);
+    EXPECT_EQ(rocket->shots[0].frame, start + Frames(0.05));
+    EXPECT_NEAR(rocket->shots[0].pos.x, hand.x, 1e-4);
+    EXPECT_NEAR(rocket->shots[0].target.x, 0.6f * 4, 1e-4);
+    EXPECT_NEAR(rocket->shots[0].target.y, 0.8f * 4, 1e-4);
+}
+
+TEST_F(VoltcladTest, TheAimWeightRisesAfterItsDelayAndFollowsTheController) {
+    GameObject* aimPoint = GameObject::Create("cloneAimPoint");
+    aimPoint->transform->SetPosition({3, 2, -9});
+    hero->ControlAimIK(aimPoint->transform).Forget();
+    AimIK* ik = hero->aimIK();
+    EXPECT_EQ(aimPoint->transform->localPosition(), Vector3(3, 2, 0));
+    EXPECT_TRUE(ik->enabled());
+    EXPECT_EQ(ik->target.Get(), aimPoint->transform);
+    // Held at 0 for 0.4 s (the increase starts nothing at 0), then up to 1 over 0.4 s.
+    hero->CheckAndIncreaseAimIKPosWeight();
+    Step(Frames(0.4) - 1);
+    EXPECT_EQ(ik->positionWeight, 0.0f);
+    Step(Frames(0.4) + 2);
+    EXPECT_NEAR(ik->positionWeight, 1.0f, 1e-5);
+
+    struct Case {
+        float from;
+        float after;
+    };
+    for (const Case& c : {Case{0.3f, 1.0f}, Case{0.6f, 0.6f}, Case{0.5f, 1.0f}, Case{0.0f, 0.0f}}) {
+        ik->positionWeight = c.from;
+        hero->CheckAndIncreaseAimIKPosWeight();
+        Step(Frames(0.4) + 1);
+        EXPECT_NEAR(ik->positionWeight, c.after, 1e-5) << c.from;
+    }
+    ik->positionWeight = 1;
+    hero->DecreaseAimIKPosWeight();
+    Step(Frames(0.4) + 1);
+    EXPECT_NEAR(ik->positionWeight, 0.5f, 1e-5);
+
+    // Let go in the dead zone before the arm rose: idle, the component off; the pending rise still
+    // tweens the weight of the switched-off component, and nothing shows.
+    ik->positionWeight = 0;
+    hero->PrepareWeapon();
+    hero->ControlAimIK(aimPoint->transform).Forget();
+    Step(Frames(0.2));
+    hero->SetIdle();
+    EXPECT_EQ(OnStates(hero), std::vector<std::string>{"IsIdle"});
+    EXPECT_FALSE(ik->enabled());
+    Step(Frames(0.6) + 2);
+    EXPECT_NEAR(ik->positionWeight, 1.0f, 1e-5);
+    EXPECT_FALSE(ik->enabled());
+}
+
+TEST_F(VoltcladTest, AWinTurnsAStandingVoltcladAndLeavesALimpOneAsItLies) {
+    hero->ControlAimIK(GameObject::Create("cloneAimPoint")->transform).Forget();
+    hero->Flip(true);
+    hero->Happy();
+    EXPECT_EQ(OnStates(hero), std::vector<std::string>{"IsHappy"});
+    EXPECT_EQ(PlayedCount(Sfx::HeroHappy), 1);
+    EXPECT_FALSE(hero->aimIK()->enabled());
+    EXPECT_NEAR(hero->transform->eulerAngles().y, 90.0f, 1e-3);
+    EXPECT_TRUE(hero->flip) << "the flag is left as it was";
+
+    auto* limp = Spawn<Voltclad>("Voltclad", {3, 0, 0});
+    const Quaternion before = limp->transform->rotation();
+    limp->SetAffectedAfterHit({0.5f, 0, 0});
+    audio->requests.clear();
+    limp->Happy();
+    EXPECT_TRUE(Played().empty());
+    EXPECT_NEAR(Angle(limp->transform->rotation(), before), 0.0f, 1e-3);
+}
+
+TEST_F(VoltcladTest, ABlastOfSlotFiveTakesOffItsOwnFiveLimbsOnly) {
+    hero->DismemberedBody(5);
+    Step();
+    std::set<std::string> kept;
+    for (Joint* j : hero->GetComponentsInChildren<Joint>(true)) kept.insert(j->gameObject->name);
+    EXPECT_EQ(kept, (std::set<std::string>{"voltclad_3D_rig:Spine1_M", "voltclad_3D_rig:Elbow_L", "voltclad_3D_rig:Elbow_R",
+                                           "voltclad_3D_rig:Knee_L", "voltclad_3D_rig:Knee_R"}));
+    // The head-only cut looks for the shared rig's head, which this rig does not have.
+    auto* other = Spawn<Voltclad>("Voltclad", {3, 0, 0});
+    other->DismemberedBody();
+    Step();
+    EXPECT_EQ(other->GetComponentsInChildren<Joint>(true).size(), 10u);
+}
+
+TEST_F(VoltcladTest, ItWearsTheSelectedSkinAndItsCannonKeepsItsMetal) {
+    GameData& data = GlobalVariable::GameData;
+    HeroGameData volt;
+    volt.Hero = ::Hero::Voltclad;
+    volt.IsUnlock = true;
+    volt.CurrentSkinId = 2;
+    data.ListHeroGameData->push_back(volt);
+    data.SelectedHero = ::Hero::Voltclad;
+    auto* dressed = Spawn<Voltclad>("Voltclad", {3, 0, 0});
+    const auto skin = Resources::Load<Material>("Materials/Preview_Voltclad_2");
+    const auto metal = Resources::Load<Material>("Materials/Preview_Voltclad_Cannon");
+    int dressedCount = 0;
+    for (auto& r : dressed->Renderers) {
+        if (r->gameObject->name == "arm_cannon") EXPECT_EQ(r->sharedMaterial, metal);
+        else dressedCount += r->sharedMaterial == skin;
+    }
+    EXPECT_EQ(dressedCount + 1, static_cast<int>(dressed->Renderers.size()));
 }
 
 // ---------------------------------------------------------------- skins and looks

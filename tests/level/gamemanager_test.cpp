@@ -3,7 +3,10 @@
 // the win record, next level, retry, home and the skip.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/Constants.h"
+#include "core/GameDataJson.h"
 #include "core/CoreRegistry.h"
 #include "engine/anim/Anim.h"
 #include "engine/audio/Audio.h"
@@ -20,6 +23,10 @@
 #include "game/LevelHarness.h"
 #include "game/Registration.h"
 #include "level/fixtures/rules/RulesWorld.h"
+#include "engine/storage/SaveStore.h"
+#include "level/characters/Voltclad.h"
+#include "level/cubes/DestructibleCube.h"
+#include "level/weapons/Rocket.h"
 
 namespace rulestest {
 namespace {
@@ -442,6 +449,107 @@ TEST_F(GameManagerTest, StateDumpFollowsTheAttempt) {
     EXPECT_TRUE(state["figures"].empty());
 }
 
+// Voltclad's last level: the continue-with-old-hero panel once, in the first session only; the win
+// turns the hero to its heading.
+class VoltcladRulesTest : public RulesWorld {
+protected:
+    void SetUp() override {
+        RulesWorld::SetUp();
+        HeroGameData volt;
+        volt.Hero = Hero::Voltclad;
+        volt.IsUnlock = true;
+        volt.CurrentLevelId = 30;
+        volt.UnlockedSkins = std::vector<int32_t>{0};
+        GlobalVariable::GameData.ListHeroGameData->push_back(volt);
+        GlobalVariable::GameData.SelectedHero = Hero::Voltclad;
+        GlobalVariable::GameData.ShowNewHeroUnlocked = true;
+    }
+    void TearDown() override {
+        Characters::Voltclad::Instance = nullptr;
+        RulesWorld::TearDown();
+    }
+};
+
+TEST_F(VoltcladRulesTest, AfterTheLastLevelTheContinuePanelShowsOnceInTheFirstSession) {
+    struct Case {
+        const char* what;
+        bool firstSession, shownBefore;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"first session, not shown yet", true, false, "ContinueOldHero"},
+        {"first session, shown already", true, true, "EndPanel"},
+        {"a later session", false, false, "EndPanel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(Play(30), nullptr);
+        ASSERT_TRUE(dynamic_cast<Characters::Voltclad*>(levels->currentHero.Get()));
+        EXPECT_EQ(levels->currentTotalLevels, 30);
+        EXPECT_TRUE(levels->destructibleCubes) << "collected for a Voltclad level, none here";
+        EXPECT_TRUE(levels->destructibleCubes->empty());
+        GlobalVariable::IsFirstSession = c.firstSession;
+        GlobalVariable::GameData.ShowContinueHero = c.shownBefore;
+        game->endPanel->Hide();
+        game->continueOldHero->Hide();
+        interstitials.clear();
+        game->NextLevel();
+        EXPECT_EQ(Shown(game->continueOldHero), std::string(c.shown) == "ContinueOldHero");
+        EXPECT_EQ(Shown(game->endPanel), std::string(c.shown) == "EndPanel");
+        EXPECT_EQ(GlobalVariable::GameData.ShowContinueHero, c.shownBefore || std::string(c.shown) == "ContinueOldHero");
+        EXPECT_EQ(interstitials.empty(), std::string(c.shown) == "ContinueOldHero") << "the panel comes before any interstitial";
+        if (std::string(c.shown) == "ContinueOldHero") {
+            nlohmann::json saved;
+            ASSERT_TRUE(engine::SaveStore::Load("gameData", saved));
+            EXPECT_EQ(saved["ShowContinueHero"], true) << "saved at once";
+        }
+        Step(2);
+        EXPECT_EQ(levels->currentLevel->id, 30) << "nothing else loads";
+    }
+}
+
+TEST_F(VoltcladRulesTest, TheCubesOfAVoltcladLevelAreCollectedAndADuskhandLevelLeavesThem) {
+    // The cube template's meshes and collider, the rocket's trail, sprite and explosion.
+    engine::RegisterRenderComponents();
+    engine::RegisterPhysicsComponents();
+    engine::RegisterAnimComponents();
+    engine::LogCapture log;
+    ASSERT_NE(Play(29), nullptr);
+    for (const auto& line : log.lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+    ASSERT_TRUE(levels->destructibleCubes);
+    ASSERT_EQ(levels->destructibleCubes->size(), 2u);
+    EXPECT_EQ((*levels->destructibleCubes)[0]->gameObject->name, "WallA");
+    EXPECT_TRUE((*levels->destructibleCubes)[0]->gameObject->activeInHierarchy()) << "the live copy's, not the kept one's";
+    ASSERT_EQ(aim->weapons().size(), 2u);
+    EXPECT_TRUE(dynamic_cast<Weapons::Rocket*>(aim->weapons()[0].Get())) << "the pool holds rockets";
+
+    // A restart collects the fresh copy's cubes.
+    engine::Ref<Clipper::DestructibleCube> before = (*levels->destructibleCubes)[0];
+    levels->Retry();
+    Step();
+    EXPECT_FALSE(before);
+    ASSERT_EQ(levels->destructibleCubes->size(), 2u);
+    EXPECT_TRUE((*levels->destructibleCubes)[0]);
+
+    // A Duskhand level does not touch the list.
+    GlobalVariable::GameData.SelectedHero = Hero::Duskhand;
+    ASSERT_NE(Play(2), nullptr);
+    ASSERT_TRUE(levels->destructibleCubes);
+    EXPECT_EQ(levels->destructibleCubes->size(), 2u);
+}
+
+TEST_F(VoltcladRulesTest, AWinMakesVoltcladHappyAndTurnsIt) {
+    ASSERT_NE(Play(30), nullptr);
+    auto* hero = dynamic_cast<Characters::Voltclad*>(levels->currentHero.Get());
+    ASSERT_TRUE(hero);
+    game->AddShootCount();
+    Kill(EnemyAt(0));
+    Step(Frames(2.0) + 1);
+    ASSERT_STREQ(game->outcome(), "win");
+    EXPECT_NEAR(hero->transform->eulerAngles().y, 90.0f, 1e-3);
+    EXPECT_EQ(Record().CurrentLevelId, 30) << "the last level stays the current one";
+}
+
 // The command-line harness on the real main scene: the play part is wired, the level is selected, and
 // going home without a home screen plays the hero's current level again.
 class LevelHarnessTest : public RulesWorld {
@@ -493,6 +601,72 @@ TEST_F(LevelHarnessTest, PlaysTheLevelInTheMainScene) {
     EXPECT_FALSE(lm->HasLevel());
     EXPECT_TRUE(home->gameObject->activeSelf());
     EXPECT_TRUE(home->homePanel && home->homePanel->activeInHierarchy());
+}
+
+// A level that cannot be built (a next level with no file, a list cell with no file, a hero whose
+// current level has none) takes the player back to the home screen; the record stays as it is.
+TEST_F(LevelHarnessTest, AFailedLoadReturnsToTheHomeScreenForEveryHero) {
+    struct Case {
+        const char* what;
+        Hero hero;
+        int from;  // the level played first (0: start at the home screen)
+        std::function<void(Manager::GameManager*, Manager::HomeManager*)> ask;
+    };
+    const Case cases[] = {
+        {"next after Duskhand's last authored level", Hero::Duskhand, 15,
+         [](Manager::GameManager* gm, Manager::HomeManager*) { gm->NextLevel(); }},
+        {"a level-list cell without a file", Hero::Duskhand, 0,
+         [](Manager::GameManager*, Manager::HomeManager* home) { home->PlayGameFromLevelPanel(44); }},
+        {"play with Voltclad on a level without a file", Hero::Voltclad, 0,
+         [](Manager::GameManager*, Manager::HomeManager* home) {
+             home->SetCurrentHeroPreview(Hero::Voltclad);
+             home->PlayGame();
+         }},
+        {"Voltclad's level selected directly", Hero::Voltclad, 0,
+         [](Manager::GameManager* gm, Manager::HomeManager*) { gm->SelectLevel(28); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::SceneManager::ResetAll();
+        GlobalVariable::GameData = Utils::Util::CreateDefaultGameData();
+        GlobalVariable::GameData.ShowNewHeroUnlocked = true;
+        HeroGameData volt;
+        volt.Hero = Hero::Voltclad;
+        volt.IsUnlock = true;
+        volt.CurrentLevelId = 29;
+        volt.UnlockedSkins = std::vector<int32_t>{0};
+        GlobalVariable::GameData.ListHeroGameData->push_back(volt);
+        LevelHarness::Start(c.hero, c.from > 0 ? c.from : 1);
+        Step(3);
+        Manager::GameManager* gm = Manager::GameManager::Instance.Get();
+        Manager::HomeManager* home = Manager::HomeManager::Instance.Get();
+        Manager::LevelManager* lm = Manager::LevelManager::Instance.Get();
+        ASSERT_TRUE(gm && home && lm);
+        if (c.from == 0) {
+            gm->GoHome(false);
+            Step(3);
+            ASSERT_TRUE(home->homePanel->activeInHierarchy());
+        } else {
+            ASSERT_TRUE(lm->HasLevel());
+        }
+        const nlohmann::json before = GameDataJson::ToJson(GlobalVariable::GameData);
+        engine::LogCapture log;
+        c.ask(gm, home);
+        Step(Frames(4.0));
+        EXPECT_EQ(log.Count(engine::LogLevel::Log, "LevelManager.SetUp: Load level fail"), 1);
+        EXPECT_FALSE(lm->HasLevel());
+        EXPECT_TRUE(home->gameObject->activeSelf());
+        EXPECT_TRUE(home->homePanel && home->homePanel->activeInHierarchy()) << "back on the home screen";
+        EXPECT_FALSE(gm->inGamePanel->gameObject->activeSelf());
+        EXPECT_FALSE(gm->finishGamePanel->gameObject->activeSelf());
+        EXPECT_TRUE(AimController::Instance->weapons().empty());
+        // The record is kept: the progress and the stars as they were; only the level asked for is noted.
+        nlohmann::json after = GameDataJson::ToJson(GlobalVariable::GameData);
+        EXPECT_EQ(after["ListHeroGameData"].size(), before["ListHeroGameData"].size());
+        for (size_t i = 0; i < after["ListHeroGameData"].size(); ++i)
+            EXPECT_EQ(after["ListHeroGameData"][i]["ListLevelData"], before["ListHeroGameData"][i]["ListLevelData"]);
+        EXPECT_EQ(after["Coins"], before["Coins"]);
+    }
 }
 
 TEST(LevelHarnessParse, AcceptsHeroColonLevelOnly) {

@@ -425,6 +425,8 @@ const std::vector<std::string> kVoltcladSkins = {"#d94a3a", "#2a9df4", "#f2c230"
 
 }  // namespace
 
+// voltcladgen.cpp builds on these builders and brings its own main.
+#ifndef PREVIEWGEN_NO_MAIN
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: previewgen <assets folder>\n";
@@ -458,3 +460,4 @@ int main(int argc, char** argv) {
          ok;
     return ok ? 0 : 1;
 }
+#endif  // PREVIEWGEN_NO_MAIN
