@@ -1,6 +1,7 @@
 #include "engine/scene/Registry.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "engine/scene/GameObject.h"
@@ -78,6 +79,12 @@ GameObject* ReadContext::ResolveObject(const std::string& ref, std::string* type
         g = t->gameObject;
     }
     return g;
+}
+
+std::string FieldCheck::NumberText(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
 }
 
 bool ReadFloats(const nlohmann::json& j, float* out, int n, ReadContext& ctx) {

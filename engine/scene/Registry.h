@@ -64,10 +64,39 @@ struct FieldInfo {
     std::function<void(Component& dst, const Component& src, const CloneMap&)> copy;
 };
 
+// A component type's own checks of the values a file gave it (a size above 0, a count within bounds),
+// run by the loader once an entry's fields are read: the first fault names the field and what is wrong.
+class FieldCheck {
+public:
+    void Fail(const std::string& field, const std::string& what) {
+        if (field_.empty() && what_.empty()) {
+            field_ = field;
+            what_ = what;
+        }
+    }
+    // A number from min to max (and finite); `expected` says so in the error line.
+    void Range(const std::string& field, double v, double min, double max, const std::string& expected) {
+        if (!(std::isfinite(v) && v >= min && v <= max)) Fail(field, "expected " + expected + ", not " + NumberText(v));
+    }
+    // A number above 0, finite, at most max.
+    void Positive(const std::string& field, double v, double max, const std::string& expected) {
+        if (!(std::isfinite(v) && v > 0 && v <= max)) Fail(field, "expected " + expected + ", not " + NumberText(v));
+    }
+    bool ok() const { return what_.empty(); }
+    const std::string& field() const { return field_; }
+    const std::string& what() const { return what_; }
+    static std::string NumberText(double v);
+
+private:
+    std::string field_, what_;
+};
+
 struct TypeInfo {
     std::string name;
     std::type_index type = std::type_index(typeid(void));
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract bases
+    // The type's `void ValidateFields(FieldCheck&) const`, when it has one.
+    std::function<void(const Component&, FieldCheck&)> validate;
     std::vector<FieldInfo> fields;
     std::vector<std::string> bases;
     const FieldInfo* FindField(const std::string& field) const;
@@ -121,6 +150,8 @@ template <class T> TypeBuilder<T> Reflect(const std::string& name) {
     info.name = name;
     info.type = std::type_index(typeid(T));
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) info.create = [] { return std::make_unique<T>(); };
+    if constexpr (requires(const T& t, FieldCheck& check) { t.ValidateFields(check); })
+        info.validate = [](const Component& c, FieldCheck& check) { static_cast<const T&>(c).ValidateFields(check); };
     return TypeBuilder<T>(ComponentRegistry::Add(std::move(info)));
 }
 

@@ -218,6 +218,11 @@ struct TemplateBuilder::Impl {
                 return ctx.Fail("field \"" + f.key() + "\" of " + type + " is already set in this file, at " + at->second);
             if (!field->read(*c, f.value(), ctx)) return false;
         }
+        if (ti->validate) {
+            FieldCheck check;
+            ti->validate(*c, check);
+            if (!check.ok()) return Fail(path + "/" + check.field(), check.what());
+        }
         return true;
     }
 

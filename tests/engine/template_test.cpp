@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/physics/RegisterPhysics.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/Resources.h"
@@ -224,6 +225,27 @@ TEST_F(TemplateTest, UnreadableFilesGiveOneLineNamingTheFile) {
     LogCapture log;
     EXPECT_EQ(Resources::LoadTemplate("Huge"), nullptr);
     EXPECT_EQ(log.Count(LogLevel::Error, "Huge.json"), 1);
+}
+
+// Shapes and masses a file gives are checked at load (a box of 3.4e38 once left figures at NaN).
+TEST_F(TemplateTest, PhysicsValuesOutOfBoundsAreLoadErrors) {
+    RegisterPhysicsComponents();
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"components":[{"type":"BoxCollider","size":[3.4e38,1,1]}]})", "/components/0/size: expected sizes above 0 and at most 1000"},
+        {R"({"components":[{"type":"BoxCollider","size":[1,0,1]}]})", "/components/0/size: expected sizes above 0"},
+        {R"({"components":[{"type":"SphereCollider","radius":-1}]})", "/components/0/radius: expected a radius above 0 and at most 1000, not -1"},
+        {R"({"components":[{"type":"CapsuleCollider","radius":3.4e38}]})", "/components/0/radius: expected a radius above 0"},
+        {R"({"components":[{"type":"CapsuleCollider","height":1001}]})", "/components/0/height: expected a height above 0"},
+        {R"({"components":[{"type":"Rigidbody","mass":2e6}]})", "/components/0/mass: expected a mass from 0 to 1000000"},
+    };
+    for (const auto& [json, fragment] : cases) {
+        LogCapture log;
+        EXPECT_EQ(InstantiateJson(nlohmann::json::parse(json), "phys.json"), nullptr) << json;
+        EXPECT_EQ(log.Count(LogLevel::Error, std::string("phys.json: ") + fragment), 1) << json << " → " << (log.lines().empty() ? "" : log.lines()[0].text);
+    }
+    LogCapture log;
+    EXPECT_NE(InstantiateJson(nlohmann::json::parse(R"({"components":[{"type":"BoxCollider","size":[1000,0.01,2]},{"type":"Rigidbody","mass":1e6}]})"), "ok.json"), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
 TEST_F(TemplateTest, ACloneRemapsReferencesIntoItselfAndKeepsOutsideOnes) {
