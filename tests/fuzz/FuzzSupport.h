@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,7 +20,7 @@ inline const std::string& Dir() {
     static const std::string dir = [] {
         const auto d = std::filesystem::temp_directory_path() / ("fuzz_" + std::to_string(::getpid()));
         std::filesystem::create_directories(d);
-        engine::SetLogToStderr(false);
+        engine::SetLogToStderr(std::getenv("FUZZ_VERBOSE") != nullptr);  // FUZZ_VERBOSE=1 shows the lines
         return d.string();
     }();
     return dir;

@@ -1,0 +1,114 @@
+// A soak, release build only: every level that has a script under tests/levels/<Hero>/, played by its
+// script ten times in one process, going home after each round. Memory after the tenth round stays
+// within 5% of memory after the first, every attempt is won, and nothing prints an error line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "core/GlobalVariable.h"
+#include "core/Util.h"
+#include "engine/app/App.h"
+#include "engine/async/Time.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
+#include "engine/scene/SceneManager.h"
+#include "game/EngineSetup.h"
+#include "game/LevelHarness.h"
+#include "game/Registration.h"
+#include "level/GameManager.h"
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+constexpr int kRounds = 10;
+
+struct Script {
+    ::Hero hero;
+    int level;
+    std::vector<InputScriptEvent> events;
+};
+
+long ResidentKiB() {
+    std::ifstream in("/proc/self/statm");
+    long size = 0, resident = 0;
+    in >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+TEST(Soak, EveryLevelTenTimesInOneProcessHoldsItsMemory) {
+    SetLogToStderr(false);
+    RegisterGameTypes();
+    Options o;
+    o.headless = true;
+    o.seed = 1;
+    o.dataDir = (fs::temp_directory_path() / ("soak_" + std::to_string(::getpid()))).string();
+    fs::create_directories(o.dataDir);
+    std::string error;
+    ASSERT_TRUE(App::Init(o, error)) << error;
+    InstallEngineServices(o);
+    Utils::Util::LoadGameData();
+
+    std::vector<Script> scripts;
+    const std::regex name(R"(Level(\d+)\.input\.json)");
+    for (auto& heroDir : fs::directory_iterator(fs::path(TEST_FIXTURES_DIR) / "levels")) {
+        const auto hero = ParseHero(heroDir.path().filename().string());
+        if (!heroDir.is_directory() || !hero) continue;
+        for (auto& f : fs::directory_iterator(heroDir.path())) {
+            std::smatch m;
+            const std::string file = f.path().filename().string();
+            if (!std::regex_match(file, m, name)) continue;
+            auto events = InputScript::LoadFile(f.path().string(), error);
+            ASSERT_TRUE(events) << error;
+            scripts.push_back({*hero, std::stoi(m[1]), std::move(*events)});
+        }
+    }
+    std::sort(scripts.begin(), scripts.end(), [](const Script& a, const Script& b) { return std::tie(a.hero, a.level) < std::tie(b.hero, b.level); });
+    ASSERT_FALSE(scripts.empty());
+
+    LogCapture log;
+    long afterFirst = 0, afterLast = 0;
+    for (int round = 1; round <= kRounds; ++round) {
+        for (const Script& s : scripts) {
+            SCOPED_TRACE(ToString(s.hero) + " level " + std::to_string(s.level) + ", round " + std::to_string(round));
+            // Each attempt as the game starts one: the script's frame numbers count from the start.
+            SceneManager::ResetAll();
+            GlobalVariable::GameData = Utils::Util::CreateDefaultGameData();
+            Time::Reset();
+            Random::Seed(1);
+            Input::SetScript(s.events);
+            LevelHarness::Start(s.hero, s.level);
+            Manager::GameManager* game = nullptr;
+            for (int f = 0; f < 1500; ++f) {
+                App::Frame(kDt);
+                game = Manager::GameManager::Instance.Get();
+                if (game && game->finishLevel) break;
+            }
+            ASSERT_TRUE(game && game->finishLevel) << "the script did not finish its level";
+            for (int f = 0; f < 120; ++f) App::Frame(kDt);  // the finish panel comes up
+            game->GoHome(false);
+            for (int f = 0; f < 120; ++f) App::Frame(kDt);
+        }
+        if (round == 1) afterFirst = ResidentKiB();
+        afterLast = ResidentKiB();
+    }
+    SceneManager::ResetAll();
+    std::printf("resident memory after round 1: %ld KiB, after round %d: %ld KiB (%.2f%%)\n", afterFirst, kRounds, afterLast,
+                100.0 * (afterLast - afterFirst) / afterFirst);
+    EXPECT_LE(afterLast, afterFirst + afterFirst / 20) << "memory grew by more than 5% from round 1 to round " << kRounds;
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    for (const LogLine& l : log.lines())
+        if (l.level == LogLevel::Error) {
+            ADD_FAILURE() << "first error line: " << l.text;
+            break;
+        }
+    fs::remove_all(o.dataDir);
+}
+
+}  // namespace
