@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace engine::json {
 
@@ -29,6 +30,69 @@ int NestingDepth(std::string_view text, int limit) {
     return deepest;
 }
 
+namespace {
+// Walks a text that does not parse to say where it fails, as a JSON path ("/components/0/speed").
+class FaultPath : public nlohmann::json_sax<nlohmann::json> {
+public:
+    std::string path;
+
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override { return Open(false); }
+    bool key(string_t& k) override {
+        frames_.back().key = Excerpt(k, 60);
+        frames_.back().haveKey = true;
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(true); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        for (const Frame& f : frames_) {
+            if (f.array) path += "/" + std::to_string(f.index);
+            else if (f.haveKey) path += "/" + f.key;
+        }
+        return false;
+    }
+
+private:
+    struct Frame {
+        bool array = false;
+        size_t index = 0;
+        std::string key;
+        bool haveKey = false;
+    };
+    std::vector<Frame> frames_;
+
+    bool Value() {
+        if (!frames_.empty()) {
+            if (frames_.back().array) ++frames_.back().index;
+            else frames_.back().haveKey = false;
+        }
+        return true;
+    }
+    bool Open(bool array) {
+        frames_.push_back({array, 0, {}, false});
+        return true;
+    }
+    bool Close() {
+        frames_.pop_back();
+        return Value();
+    }
+};
+
+std::string WhereItFails(std::string_view text) {
+    FaultPath walk;
+    nlohmann::json::sax_parse(text, &walk, nlohmann::json::input_format_t::json, false);
+    return walk.path.empty() ? "/" : walk.path;
+}
+}  // namespace
+
 std::optional<nlohmann::json> Parse(std::string_view text, std::string& what, size_t maxBytes) {
     if (text.size() > maxBytes) {
         what = "larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MB";
@@ -43,8 +107,10 @@ std::optional<nlohmann::json> Parse(std::string_view text, std::string& what, si
     } catch (const nlohmann::json::parse_error& e) {
         what = "not valid JSON (byte " + std::to_string(e.byte) + ")";
     } catch (const nlohmann::json::out_of_range&) {
-        // The parser's only range fault: a number beyond what a double holds (1e400).
-        what = "not valid JSON (a number beyond range)";
+        // The parser's only range fault: a number beyond what a double holds (1e400). Said with the
+        // path of the field that holds it.
+        what = WhereItFails(text) + ": a number beyond the range of a double";
+        return std::nullopt;
     } catch (const nlohmann::json::exception&) {
         what = "not valid JSON";
     }
@@ -83,7 +149,7 @@ std::optional<nlohmann::json> ParseFile(const std::string& file, std::string& er
         return std::nullopt;
     }
     auto j = Parse(text, what);
-    if (!j) error = file + ": /: " + what;
+    if (!j) error = file + ": " + (what.rfind('/', 0) == 0 ? what : "/: " + what);
     return j;
 }
 

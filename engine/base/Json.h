@@ -14,7 +14,7 @@ namespace engine::json {
 inline constexpr size_t kMaxFileBytes = 16u * 1024u * 1024u;
 inline constexpr int kMaxDepth = 256;
 
-// Parses text; nothing, with `what` set ("not valid JSON (byte 12)", "a number beyond range", ...), on failure.
+// Parses text; nothing, with `what` set ("not valid JSON (byte 12)", "/a/0: a number beyond the range of a double", ...), on failure.
 std::optional<nlohmann::json> Parse(std::string_view text, std::string& what, size_t maxBytes = kMaxFileBytes);
 // Reads and parses a file; nothing on failure, with `error` set to "<file>: /: <what is wrong>".
 std::optional<nlohmann::json> ParseFile(const std::string& file, std::string& error);

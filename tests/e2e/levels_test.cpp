@@ -97,7 +97,7 @@ TEST(AuthoredLevels, AScriptWithANumberBeyondRangeExitsTwoWithOneLine) {
     for (std::string l; std::getline(in, l);)
         if (l.rfind("log: ", 0) != 0) lines.push_back(l);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("in.json: /: not valid JSON (a number beyond range)"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("in.json: /0: a number beyond the range of a double"), std::string::npos) << lines[0];
     fs::remove_all(dir);
 }
 

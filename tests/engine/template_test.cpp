@@ -221,7 +221,7 @@ TEST_F(TemplateTest, UnreadableFilesGiveOneLineNamingTheFile) {
     EXPECT_FALSE(Resources::LoadJson("Big", error));
     EXPECT_NE(error.find("Big.json: /: larger than 16 MB"), std::string::npos) << error;
     EXPECT_FALSE(Resources::LoadJson("Huge", error));
-    EXPECT_NE(error.find("Huge.json: /: not valid JSON (a number beyond range)"), std::string::npos) << error;
+    EXPECT_NE(error.find("Huge.json: /components/0/speed: a number beyond the range of a double"), std::string::npos) << error;
     LogCapture log;
     EXPECT_EQ(Resources::LoadTemplate("Huge"), nullptr);
     EXPECT_EQ(log.Count(LogLevel::Error, "Huge.json"), 1);

@@ -19,6 +19,7 @@
 #include "game/EngineSetup.h"
 #include "game/LevelHarness.h"
 #include "game/Registration.h"
+#include "frontend/home/HomeManager.h"
 #include "level/GameManager.h"
 
 namespace fs = std::filesystem;
@@ -74,16 +75,25 @@ TEST(Soak, EveryLevelTenTimesInOneProcessHoldsItsMemory) {
 
     LogCapture log;
     long afterFirst = 0, afterLast = 0;
+    bool started = false;
     for (int round = 1; round <= kRounds; ++round) {
         for (const Script& s : scripts) {
             SCOPED_TRACE(ToString(s.hero) + " level " + std::to_string(s.level) + ", round " + std::to_string(round));
-            // Each attempt as the game starts one: the script's frame numbers count from the start.
-            SceneManager::ResetAll();
-            GlobalVariable::GameData = Utils::Util::CreateDefaultGameData();
-            Time::Reset();
+            // From home, as the play button would: the script's frame numbers count from the selection,
+            // and the random engine starts where a fresh start leaves it.
+            GlobalVariable::GameData.SelectedHero = s.hero;
             Random::Seed(1);
-            Input::SetScript(s.events);
-            LevelHarness::Start(s.hero, s.level);
+            std::vector<InputScriptEvent> events = s.events;
+            const long long from = Time::frameCount();
+            for (InputScriptEvent& e : events) e.frame += from;
+            Input::SetScript(std::move(events));
+            if (!started) {
+                LevelHarness::Start(s.hero, s.level);
+                started = true;
+            } else {
+                if (Manager::HomeManager* home = Manager::HomeManager::Instance.Get()) home->HidePanel();
+                Manager::GameManager::Instance->SelectLevel(s.level);
+            }
             Manager::GameManager* game = nullptr;
             for (int f = 0; f < 1500; ++f) {
                 App::Frame(kDt);
@@ -91,9 +101,12 @@ TEST(Soak, EveryLevelTenTimesInOneProcessHoldsItsMemory) {
                 if (game && game->finishLevel) break;
             }
             ASSERT_TRUE(game && game->finishLevel) << "the script did not finish its level";
+            EXPECT_EQ(game->outcome(), "win");
+            EXPECT_EQ(game->stars(), 3);
             for (int f = 0; f < 120; ++f) App::Frame(kDt);  // the finish panel comes up
             game->GoHome(false);
-            for (int f = 0; f < 120; ++f) App::Frame(kDt);
+            for (int f = 0; f < 300; ++f) App::Frame(kDt);  // an interstitial may show and close first
+            ASSERT_NE(Manager::HomeManager::Instance.Get(), nullptr);
         }
         if (round == 1) afterFirst = ResidentKiB();
         afterLast = ResidentKiB();
