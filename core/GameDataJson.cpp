@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 
 using nlohmann::json;
@@ -45,7 +46,7 @@ std::optional<int32_t> AsInt32(const json& v, std::string& why) {
         if (i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max())
             return static_cast<int32_t>(i);
     }
-    why = "is out of the 32-bit range (" + v.dump() + ")";
+    why = "is out of the 32-bit range (" + engine::json::ExcerptValue(v) + ")";
     return std::nullopt;
 }
 
@@ -95,7 +96,7 @@ void ReadDateTime(const json& obj, const char* name, const std::string& path, Da
     if (auto t = DateTime::Parse(it->get_ref<const std::string&>())) {
         out = *t;
     } else {
-        ReportUnreadable(Join(path, name), "is no date and time (" + it->dump() + ")");
+        ReportUnreadable(Join(path, name), "is no date and time (" + engine::json::ExcerptValue(*it) + ")");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "level/GameManager.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "core/Constants.h"
@@ -101,7 +102,8 @@ void GameManager::AddShootCount() {
     ++shootCount;
     if (Level* level = LoadedLevel())
         if (Panel::InGamePanel* panel = inGamePanel.Get())
-            panel->UpdateWeaponSlotText(level->maxShoot - static_cast<int32_t>(shootCount));
+            panel->UpdateWeaponSlotText(static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(level->maxShoot) - static_cast<int64_t>(shootCount),
+                                                                             std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
 }
 
 void GameManager::OnKillCharacter(Characters::Character* character) {

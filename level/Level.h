@@ -8,6 +8,10 @@
 #include "engine/base/Object.h"
 #include "level/DynamicObjects.h"
 
+namespace engine {
+class FieldCheck;
+}
+
 class Level : public engine::Behaviour {
 public:
     ::Hero hero = ::Hero::Duskhand;
@@ -20,4 +24,6 @@ public:
     engine::Ref<DynamicObjects> dynamicObjects;
 
     void Awake() override;
+    // At load: from 1 to 99 shots, three stars from 0 shots up (at or above maxShoot is allowed).
+    void ValidateFields(engine::FieldCheck& check) const;
 };

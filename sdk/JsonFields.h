@@ -1,12 +1,15 @@
 #pragma once
 // Reading the stand-ins' JSON files: one object's fields with defaults, each problem reported once.
+#include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 
 namespace sdk {
@@ -15,6 +18,7 @@ namespace sdk {
 // default) and, at the end, any key it was not asked about as a warning.
 class JsonFields {
 public:
+    static constexpr double kMaxSeconds = 1e6;
     JsonFields(const nlohmann::json& object, std::string where, bool report) : object_(object), where_(std::move(where)), report_(report) {}
 
     bool Has(const char* key) {
@@ -27,16 +31,29 @@ public:
         if (v.is_number()) out = v.get<double>();
         else Wrong(key, "a number");
     }
-    void Number(const char* key, float& out) {
+    // A number from min to max; outside, an error line and the field keeps its default.
+    void Number(const char* key, double& out, double min, double max, const char* expected) {
         double d = out;
         Number(key, d);
+        if (d >= min && d <= max) out = d;
+        else Wrong(key, expected);
+    }
+    // Seconds of a delay, a duration or a wait: from 0 to a million (about eleven days), so that a
+    // time point computed from it stays within the clocks' range.
+    void Seconds(const char* key, double& out) { Number(key, out, 0, kMaxSeconds, "seconds from 0 to 1000000"); }
+    void Number(const char* key, float& out) {
+        double d = out;
+        Number(key, d, -3.0e38, 3.0e38, "a number");
         out = static_cast<float>(d);
     }
     void Int(const char* key, int& out) {
         if (!Has(key)) return;
         const nlohmann::json& v = object_.at(key);
-        if (v.is_number_integer()) out = v.get<int>();
-        else Wrong(key, "a whole number");
+        if (v.is_number_unsigned() && v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())) out = v.get<int>();
+        else if (v.is_number_integer() && !v.is_number_unsigned() && v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                 v.get<int64_t>() <= std::numeric_limits<int>::max())
+            out = v.get<int>();
+        else Wrong(key, "a whole number of 32 bits");
     }
     void Bool(const char* key, bool& out) {
         if (!Has(key)) return;
@@ -68,12 +85,12 @@ public:
         return nullptr;
     }
     void Wrong(const std::string& key, const char* expected) {
-        if (report_) engine::LogError(where_ + "." + key + ": expected " + expected);
+        if (report_) engine::LogError(where_ + "." + engine::json::Excerpt(key) + ": expected " + expected);
     }
     void ReportUnknown() {
         if (!report_) return;
         for (const auto& [key, value] : object_.items())
-            if (!asked_.count(key)) engine::LogWarning(where_ + "." + key + ": unknown field, ignored");
+            if (!asked_.count(key)) engine::LogWarning(where_ + "." + engine::json::Excerpt(key) + ": unknown field, ignored");
     }
     const std::string& where() const { return where_; }
 

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "engine/async/Time.h"
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "sdk/JsonFields.h"
 
@@ -20,7 +21,10 @@ std::chrono::system_clock::time_point WallClockIn(double seconds) {
 
 void LocalRemoteConfigSdk::SetDefaultsAsync(const Defaults& defaults, std::function<void()> completion) {
     defaults_ = nlohmann::json::object();
-    for (const auto& [key, value] : defaults) std::visit([&](const auto& v) { defaults_[key] = v; }, value);
+    for (const auto& entry : defaults) {
+        const std::string& key = entry.first;
+        std::visit([&](const auto& v) { defaults_[key] = v; }, entry.second);
+    }
     if (completion) timeline_.Post(std::move(completion));
 }
 
@@ -31,25 +35,27 @@ LocalRemoteConfigSdk::Answer LocalRemoteConfigSdk::AskServer() const {
         a.reason = FetchFailureReason::Throttled;
         return a;
     }
-    std::ifstream in(serverFile_, std::ios::binary);
-    if (serverFile_.empty() || !in) {
-        engine::LogError("remote config: server file not found: " + serverFile_);
+    std::string text, what;
+    if (serverFile_.empty() || !engine::json::ReadText(serverFile_, text, what)) {
+        engine::LogError("remote config: server file " + (what.empty() || what == "cannot be read" ? std::string("not found") : what) +
+                         ": " + serverFile_);
         return a;
     }
-    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        engine::LogError("remote config: " + serverFile_ + ": not a JSON object");
+    const auto parsed = engine::json::Parse(text, what);
+    if (!parsed || !parsed->is_object()) {
+        engine::LogError("remote config: " + serverFile_ + ": not a JSON object" + (parsed ? std::string() : " (" + what + ")"));
         return a;
     }
+    const nlohmann::json& j = *parsed;
     JsonFields f(j, serverFile_, true);
     bool throttled = false, pending = false, canceled = false;
     double throttleSeconds = kDefaultThrottleSeconds;
     std::optional<std::string> fail;
     f.Bool("throttled", throttled);
-    f.Number("throttleSeconds", throttleSeconds);
+    f.Seconds("throttleSeconds", throttleSeconds);
     f.Bool("pending", pending);
     f.Bool("canceled", canceled);
-    f.Number("latency", a.latency);
+    f.Seconds("latency", a.latency);
     if (f.Has("fail") && !j.at("fail").is_null()) {
         if (j.at("fail").is_string()) fail = j.at("fail").get<std::string>();
         else f.Wrong("fail", "null or a text");

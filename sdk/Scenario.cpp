@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "sdk/JsonFields.h"
 
@@ -39,13 +40,13 @@ void ReadUnit(const json& block, const std::string& where, bool report, AdUnitSc
     f.Int("failFirst", u.failFirst);
     f.Int("errorCode", u.errorCode);
     f.Text("errorMessage", u.errorMessage);
-    f.Number("latency", u.latency);
+    f.Seconds("latency", u.latency);
     f.Bool("noAnswer", u.noAnswer);
     f.Bool("displayFails", u.displayFails);
     f.Bool("offline", u.offline);
     if (f.Has("order")) ReadSteps(block.at("order"), u.order, f);
-    f.Number("duration", u.duration);
-    f.Number("rewardAfter", u.rewardAfter);
+    f.Seconds("duration", u.duration);
+    f.Seconds("rewardAfter", u.rewardAfter);
     f.Text("rewardLabel", u.rewardLabel);
     f.Int("rewardAmount", u.rewardAmount);
     f.Number("revenue", u.revenue);
@@ -53,7 +54,7 @@ void ReadUnit(const json& block, const std::string& where, bool report, AdUnitSc
     f.Text("networkName", u.networkName);
     f.Text("networkPlacement", u.networkPlacement);
     f.Text("placement", u.placement);
-    f.Number("refresh", u.refresh);
+    f.Seconds("refresh", u.refresh);
     f.ReportUnknown();
 }
 
@@ -67,16 +68,19 @@ std::vector<AdStep> AdUnitScenario::StepsFor(AdFormat format) const {
 
 Scenario Scenario::Load(const std::string& path) {
     if (path.empty()) return Scenario{};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        engine::LogError(path + ": scenario file not found; every advertisement works after a short delay");
+    std::string what, text;
+    if (!engine::json::ReadText(path, text, what)) {
+        engine::LogError(path + ": scenario file " + (what == "cannot be read" ? std::string("not found") : what) +
+                         "; every advertisement works after a short delay");
         return Scenario{};
     }
-    json j = json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        engine::LogError(path + ": scenario is not a JSON object; every advertisement works after a short delay");
+    auto parsed = engine::json::Parse(text, what);
+    if (!parsed || !parsed->is_object()) {
+        engine::LogError(path + ": scenario is not a JSON object" + (parsed ? std::string() : " (" + what + ")") +
+                         "; every advertisement works after a short delay");
         return Scenario{};
     }
+    const json& j = *parsed;
     return FromJson(j, path);
 }
 
@@ -90,7 +94,7 @@ Scenario Scenario::FromJson(const json& j, const std::string& source) {
     top.Bool("offline", s.offline);
     if (const json* ads = top.Object("ads")) {
         JsonFields f(*ads, source + ".ads", true);
-        f.Number("initDelay", s.initDelay);
+        f.Seconds("initDelay", s.initDelay);
         f.Bool("initNoAnswer", s.initNoAnswer);
         f.Number("bannerHeightDp", s.bannerHeightDp);
         f.ReportUnknown();
@@ -113,7 +117,7 @@ Scenario Scenario::FromJson(const json& j, const std::string& source) {
         f.Text("dependencyStatus", status);
         if (auto parsed = ParseDependencyStatus(status)) s.analytics.dependencyStatus = *parsed;
         else f.Wrong("dependencyStatus", "a dependency status name");
-        f.Number("delay", s.analytics.delay);
+        f.Seconds("delay", s.analytics.delay);
         f.ReportUnknown();
     }
     if (const json* a = top.Object("attribution")) {
@@ -125,7 +129,7 @@ Scenario Scenario::FromJson(const json& j, const std::string& source) {
         f.Choice("appOpenAttribution", at.appOpenAttribution, {"success", "fail", "none"});
         f.Text("appOpenData", at.appOpenData);
         f.Text("appOpenError", at.appOpenError);
-        f.Number("delay", at.delay);
+        f.Seconds("delay", at.delay);
         f.ReportUnknown();
     }
     top.ReportUnknown();

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 
 namespace sdk {
@@ -88,16 +89,18 @@ SdkSettings SdkSettings::Placeholders() {
 SdkSettings SdkSettings::Load(const std::string& assetsRoot, const std::string& overlayRoot) {
     SdkSettings s = Placeholders();
     const std::string file = Resolve(assetsRoot, overlayRoot, kFile);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        engine::LogError(file + ": SDK settings not found; using placeholders");
+    std::string text, what;
+    if (!engine::json::ReadText(file, text, what)) {
+        engine::LogError(file + ": SDK settings " + (what == "cannot be read" ? std::string("not found") : what) + "; using placeholders");
         return s;
     }
-    const json j = json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        engine::LogError(file + ": SDK settings are not a JSON object; using placeholders");
+    const auto parsed = engine::json::Parse(text, what);
+    if (!parsed || !parsed->is_object()) {
+        engine::LogError(file + ": SDK settings are not a JSON object" + (parsed ? std::string() : " (" + what + ")") +
+                         "; using placeholders");
         return s;
     }
+    const json& j = *parsed;
     Reader r(j, file);
     const SdkSettings p = Placeholders();
     s.sdkKey = r.Text({"sdkKey"}, p.sdkKey);

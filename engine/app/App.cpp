@@ -9,6 +9,7 @@
 #include "engine/async/Scheduler.h"
 #include "engine/async/Time.h"
 #include "engine/base/FrameHooks.h"
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/scene/Resources.h"
@@ -56,6 +57,13 @@ bool App::Init(const Options& options, std::string& error) {
         std::ifstream in(options.input);
         if (!in) {
             error = "game: cannot read the input script " + options.input;
+            return false;
+        }
+        // A script that is not JSON at all (cut short, a number beyond range) is refused here; its
+        // events are checked when the input layer loads it.
+        std::string why;
+        if (!json::ParseFile(options.input, why)) {
+            error = "game: " + why;
             return false;
         }
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <string>
 
 namespace engine {
 namespace {
@@ -27,7 +28,18 @@ const char* Prefix(LogLevel level) {
 }
 }  // namespace
 
-void Write(LogLevel level, std::string_view text) {
+// A line never repeats more than this much of what it reports (a damaged file's 200 MB value).
+constexpr size_t kMaxLineChars = 2000;
+
+void Write(LogLevel level, std::string_view full) {
+    std::string bounded;
+    std::string_view text = full;
+    if (full.size() > kMaxLineChars) {
+        size_t cut = kMaxLineChars;
+        while (cut > 0 && (static_cast<unsigned char>(full[cut]) & 0xC0) == 0x80) --cut;
+        bounded = std::string(full.substr(0, cut)) + "... (" + std::to_string(full.size() - cut) + " more characters)";
+        text = bounded;
+    }
     std::string line = Prefix(level);
     line.append(text);
     line.push_back('\n');

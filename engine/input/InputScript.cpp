@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/base/Json.h"
+
 namespace engine {
 namespace {
 bool ReadPoint(const nlohmann::json& j, Vector2& out, bool unitRange, std::string& what) {
@@ -12,11 +14,12 @@ bool ReadPoint(const nlohmann::json& j, Vector2& out, bool unitRange, std::strin
         what = "expected [x, y], two numbers";
         return false;
     }
-    out = Vector2(j[0].get<float>(), j[1].get<float>());
-    if (!std::isfinite(out.x) || !std::isfinite(out.y)) {
+    const double x = j[0].get<double>(), y = j[1].get<double>();
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e9 || std::fabs(y) > 1e9) {
         what = "expected finite numbers";
         return false;
     }
+    out = Vector2(static_cast<float>(x), static_cast<float>(y));
     if (unitRange && (out.x < 0 || out.x > 1 || out.y < 0 || out.y > 1)) {
         what = "expected u and v from 0 to 1";
         return false;
@@ -65,21 +68,9 @@ std::optional<std::vector<InputScriptEvent>> InputScript::Parse(const nlohmann::
 }
 
 std::optional<std::vector<InputScriptEvent>> InputScript::LoadFile(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": /: cannot be read";
-        return std::nullopt;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        error = file + ": /: not valid JSON (byte " + std::to_string(e.byte) + ")";
-        return std::nullopt;
-    }
-    return Parse(doc, file, error);
+    auto doc = json::ParseFile(file, error);
+    if (!doc) return std::nullopt;
+    return Parse(*doc, file, error);
 }
 
 }  // namespace engine

@@ -3,9 +3,13 @@
 
 namespace engine {
 
+class FieldCheck;
+
 // A capsule along the object's local x (direction 0), y (1) or z (2); height includes both caps.
 class CapsuleCollider : public Collider {
 public:
+    // At load: finite values in bounds (see RegisterPhysics.cpp).
+    void ValidateFields(FieldCheck& check) const;
     Vector3 center{0, 0, 0};
     float radius = 0.5f;
     float height = 2.0f;

@@ -10,7 +10,33 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene/Registry.h"
 
+#include <cmath>
+
 namespace engine {
+
+// A shape's sizes stay where Bullet computes well: above 0 and at most 1000 units; a mass at most 1e6.
+namespace {
+constexpr double kMaxSize = 1000;
+constexpr double kMaxMass = 1e6;
+}  // namespace
+
+void BoxCollider::ValidateFields(FieldCheck& check) const {
+    if (!(size.x > 0 && size.x <= kMaxSize && size.y > 0 && size.y <= kMaxSize && size.z > 0 && size.z <= kMaxSize))
+        check.Fail("size", "expected sizes above 0 and at most 1000");
+    const double far = 1e6;
+    if (!(std::isfinite(center.x) && std::isfinite(center.y) && std::isfinite(center.z)) || std::fabs(center.x) > far ||
+        std::fabs(center.y) > far || std::fabs(center.z) > far)
+        check.Fail("center", "expected a centre within a million units");
+}
+
+void SphereCollider::ValidateFields(FieldCheck& check) const { check.Positive("radius", radius, kMaxSize, "a radius above 0 and at most 1000"); }
+
+void CapsuleCollider::ValidateFields(FieldCheck& check) const {
+    check.Positive("radius", radius, kMaxSize, "a radius above 0 and at most 1000");
+    check.Positive("height", height, kMaxSize, "a height above 0 and at most 1000");
+}
+
+void Rigidbody::ValidateFields(FieldCheck& check) const { check.Range("mass", mass, 0, kMaxMass, "a mass from 0 to 1000000"); }
 
 void RegisterPhysicsComponents() {
     Reflect<Rigidbody>("Rigidbody")

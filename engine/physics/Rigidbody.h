@@ -13,10 +13,14 @@ class btCollisionShape;
 
 namespace engine {
 
+class FieldCheck;
+
 class Collider;
 
 class Rigidbody : public Component, public TransformListener {
 public:
+    // At load: finite values in bounds (see RegisterPhysics.cpp).
+    void ValidateFields(FieldCheck& check) const;
     // Bits of `constraints`.
     enum Constraint : int {
         FreezePositionX = 2,

@@ -3,8 +3,12 @@
 
 namespace engine {
 
+class FieldCheck;
+
 class SphereCollider : public Collider {
 public:
+    // At load: finite values in bounds (see RegisterPhysics.cpp).
+    void ValidateFields(FieldCheck& check) const;
     Vector3 center{0, 0, 0};
     float radius = 0.5f;
 

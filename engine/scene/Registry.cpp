@@ -1,6 +1,7 @@
 #include "engine/scene/Registry.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "engine/scene/GameObject.h"
@@ -80,11 +81,19 @@ GameObject* ReadContext::ResolveObject(const std::string& ref, std::string* type
     return g;
 }
 
+std::string FieldCheck::NumberText(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
 bool ReadFloats(const nlohmann::json& j, float* out, int n, ReadContext& ctx) {
     if (!j.is_array() || static_cast<int>(j.size()) != n) return ctx.Fail("expected a list of " + std::to_string(n) + " numbers");
     for (int i = 0; i < n; ++i) {
-        if (!j[static_cast<size_t>(i)].is_number()) return ctx.Fail("expected a list of " + std::to_string(n) + " numbers");
-        out[i] = j[static_cast<size_t>(i)].get<float>();
+        const nlohmann::json& v = j[static_cast<size_t>(i)];
+        if (!v.is_number()) return ctx.Fail("expected a list of " + std::to_string(n) + " numbers");
+        if (!JsonNumberFits<float>(v)) return ctx.Fail("expected numbers within the range of a float");
+        out[i] = static_cast<float>(v.get<double>());
     }
     return true;
 }

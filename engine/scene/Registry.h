@@ -2,7 +2,11 @@
 // The component registry: every component type registers its editor-set fields once, and that one
 // description drives loading from JSON, cloning a live subtree (with references into the subtree
 // remapped onto the clone), validation of data files and the state dump.
+#include <cmath>
+#include <concepts>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,10 +64,39 @@ struct FieldInfo {
     std::function<void(Component& dst, const Component& src, const CloneMap&)> copy;
 };
 
+// A component type's own checks of the values a file gave it (a size above 0, a count within bounds),
+// run by the loader once an entry's fields are read: the first fault names the field and what is wrong.
+class FieldCheck {
+public:
+    void Fail(const std::string& field, const std::string& what) {
+        if (field_.empty() && what_.empty()) {
+            field_ = field;
+            what_ = what;
+        }
+    }
+    // A number from min to max (and finite); `expected` says so in the error line.
+    void Range(const std::string& field, double v, double min, double max, const std::string& expected) {
+        if (!(std::isfinite(v) && v >= min && v <= max)) Fail(field, "expected " + expected + ", not " + NumberText(v));
+    }
+    // A number above 0, finite, at most max.
+    void Positive(const std::string& field, double v, double max, const std::string& expected) {
+        if (!(std::isfinite(v) && v > 0 && v <= max)) Fail(field, "expected " + expected + ", not " + NumberText(v));
+    }
+    bool ok() const { return what_.empty(); }
+    const std::string& field() const { return field_; }
+    const std::string& what() const { return what_; }
+    static std::string NumberText(double v);
+
+private:
+    std::string field_, what_;
+};
+
 struct TypeInfo {
     std::string name;
     std::type_index type = std::type_index(typeid(void));
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract bases
+    // The type's `void ValidateFields(FieldCheck&) const`, when it has one.
+    std::function<void(const Component&, FieldCheck&)> validate;
     std::vector<FieldInfo> fields;
     std::vector<std::string> bases;
     const FieldInfo* FindField(const std::string& field) const;
@@ -117,10 +150,29 @@ template <class T> TypeBuilder<T> Reflect(const std::string& name) {
     info.name = name;
     info.type = std::type_index(typeid(T));
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) info.create = [] { return std::make_unique<T>(); };
+    if constexpr (requires(const T& t, FieldCheck& check) { t.ValidateFields(check); })
+        info.validate = [](const Component& c, FieldCheck& check) { static_cast<const T&>(c).ValidateFields(check); };
     return TypeBuilder<T>(ComponentRegistry::Add(std::move(info)));
 }
 
 // ---- field traits ----
+
+// A JSON number that fits F: a whole number within F's range, or a finite number a float can hold.
+template <class F> bool JsonNumberFits(const nlohmann::json& j) {
+    if constexpr (std::is_integral_v<F>) {
+        if (j.is_number_unsigned()) return j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<F>::max());
+        if (!j.is_number_integer()) return false;
+        const int64_t v = j.get<int64_t>();
+        if constexpr (std::is_signed_v<F>)
+            return v >= static_cast<int64_t>(std::numeric_limits<F>::min()) && v <= static_cast<int64_t>(std::numeric_limits<F>::max());
+        else
+            return v >= 0 && static_cast<uint64_t>(v) <= static_cast<uint64_t>(std::numeric_limits<F>::max());
+    } else {
+        if (!j.is_number()) return false;
+        const double v = j.get<double>();
+        return std::isfinite(v) && std::fabs(v) <= static_cast<double>(std::numeric_limits<F>::max());
+    }
+}
 
 template <class F> struct FieldTraits<F, std::enable_if_t<std::is_arithmetic_v<F>>> {
     static bool Read(const nlohmann::json& j, F& out, ReadContext& ctx) {
@@ -129,10 +181,14 @@ template <class F> struct FieldTraits<F, std::enable_if_t<std::is_arithmetic_v<F
             out = j.get<bool>();
         } else if constexpr (std::is_integral_v<F>) {
             if (!j.is_number_integer()) return ctx.Fail("expected a whole number");
+            if (!JsonNumberFits<F>(j))
+                return ctx.Fail("expected a whole number from " + std::to_string(+std::numeric_limits<F>::min()) + " to " +
+                                std::to_string(+std::numeric_limits<F>::max()));
             out = j.get<F>();
         } else {
             if (!j.is_number()) return ctx.Fail("expected a number");
-            out = j.get<F>();
+            if (!JsonNumberFits<F>(j)) return ctx.Fail("expected a number within the range of a float");
+            out = static_cast<F>(j.get<double>());
         }
         return true;
     }
@@ -140,10 +196,17 @@ template <class F> struct FieldTraits<F, std::enable_if_t<std::is_arithmetic_v<F
     static void Copy(const F& src, F& dst, const CloneMap&) { dst = src; }
 };
 
+// An enumeration's number; when the enumeration has `IsDefined(E)` (found by argument lookup), a number
+// outside it is a load error.
 template <class F> struct FieldTraits<F, std::enable_if_t<std::is_enum_v<F>>> {
     static bool Read(const nlohmann::json& j, F& out, ReadContext& ctx) {
-        if (!j.is_number_integer()) return ctx.Fail("expected an enumeration number");
-        out = static_cast<F>(j.get<std::underlying_type_t<F>>());
+        using U = std::underlying_type_t<F>;
+        if (!j.is_number_integer() || !JsonNumberFits<U>(j)) return ctx.Fail("expected an enumeration number");
+        const F value = static_cast<F>(j.get<U>());
+        if constexpr (requires(F v) { { IsDefined(v) } -> std::convertible_to<bool>; }) {
+            if (!IsDefined(value)) return ctx.Fail(std::to_string(+static_cast<U>(value)) + " is not a value of its enumeration");
+        }
+        out = value;
         return true;
     }
     static nlohmann::json Write(const F& v) { return static_cast<std::underlying_type_t<F>>(v); }

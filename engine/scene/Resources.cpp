@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Template.h"
 
@@ -51,19 +52,8 @@ std::string Resources::Resolve(const std::string& path, const std::string& ext) 
 }
 
 std::optional<nlohmann::json> Resources::ReadJsonFile(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": cannot be read";
-        return std::nullopt;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        return nlohmann::json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        error = file + ": /: not valid JSON (byte " + std::to_string(e.byte) + ")";
-        return std::nullopt;
-    }
+    // Over 16 MB, nested past 256 or with a number beyond range: refused with one line, never thrown.
+    return json::ParseFile(file, error);
 }
 
 std::optional<nlohmann::json> Resources::LoadJson(const std::string& path, std::string& error) {

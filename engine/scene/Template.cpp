@@ -1,6 +1,7 @@
 #include "engine/scene/Template.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <unordered_map>
 
@@ -25,11 +26,22 @@ std::shared_ptr<Template> Template::LoadAsset(const std::string& path, std::stri
 
 namespace {
 thread_local std::vector<std::string> g_prefabStack;  // guards against a prefab that contains itself
-}
+thread_local int g_depth = 0;                          // objects being built, prefabs' included
+// Deeper than any figure or panel needs; a deeper file is refused rather than recursed into.
+constexpr int kMaxObjectDepth = 100;
+
+struct DepthGuard {
+    DepthGuard() { ++g_depth; }
+    ~DepthGuard() { --g_depth; }
+};
+}  // namespace
 
 struct TemplateBuilder::Impl {
     ReadContext ctx;
     std::unordered_map<std::string, GameObject*> ids;
+    // Where each field of each component was set in this file: a field is set once per file, so that
+    // references queued into a list are never left pointing into a list read again.
+    std::map<std::pair<const Component*, std::string>, std::string> fieldsSet;
 
     explicit Impl(const std::string& file) {
         ctx.file = file;
@@ -53,6 +65,11 @@ struct TemplateBuilder::Impl {
     }
 
     std::unique_ptr<GameObject> Build(const nlohmann::json& node, const std::string& path) {
+        DepthGuard depth;
+        if (g_depth > kMaxObjectDepth) {
+            Fail(path, "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+            return nullptr;
+        }
         if (!node.is_object()) {
             Fail(path, "expected an object");
             return nullptr;
@@ -133,8 +150,14 @@ struct TemplateBuilder::Impl {
         }
         if (auto it = node.find("components"); it != node.end()) {
             if (!it->is_array()) return Fail(path + "/components", "expected a list");
+            // The components the object had before this list (its prefab's): an entry of such a type
+            // overrides that component, once; every other entry makes a component of its own.
+            std::vector<Component*> before;
+            for (auto& existing : g->components_)
+                if (existing.get() != g->transform) before.push_back(existing.get());
+            std::set<Component*> overridden;
             for (size_t i = 0; i < it->size(); ++i)
-                if (!ApplyComponent(g, (*it)[i], path + "/components/" + std::to_string(i))) return false;
+                if (!ApplyComponent(g, (*it)[i], path + "/components/" + std::to_string(i), before, overridden)) return false;
         }
         if (auto it = node.find("children"); it != node.end()) {
             if (!it->is_array()) return Fail(path + "/children", "expected a list");
@@ -156,7 +179,8 @@ struct TemplateBuilder::Impl {
         return true;
     }
 
-    bool ApplyComponent(GameObject* g, const nlohmann::json& node, const std::string& path) {
+    bool ApplyComponent(GameObject* g, const nlohmann::json& node, const std::string& path, const std::vector<Component*>& before,
+                        std::set<Component*>& overridden) {
         if (!node.is_object()) return Fail(path, "expected an object");
         auto typeIt = node.find("type");
         if (typeIt == node.end() || !typeIt->is_string()) return Fail(path + "/type", "expected a component type name");
@@ -167,13 +191,15 @@ struct TemplateBuilder::Impl {
         if (type == "Transform") {
             c = g->transform;
         } else {
-            // A prefab instance's entry of a type the prefab already has overrides that component.
-            for (auto& existing : g->components_)
-                if (ComponentRegistry::Of(*existing) == ti) {
-                    c = existing.get();
-                    break;
-                }
-            if (!c) {
+            std::vector<Component*> same;
+            for (Component* existing : before)
+                if (ComponentRegistry::Of(*existing) == ti) same.push_back(existing);
+            if (same.size() > 1)
+                return Fail(path + "/type", "the prefab's object has " + std::to_string(same.size()) + " components of type \"" + type +
+                                                "\"; an entry cannot say which one it overrides");
+            if (same.size() == 1 && overridden.insert(same.front()).second) {
+                c = same.front();
+            } else {
                 if (!ti->create) return Fail(path + "/type", "component type \"" + type + "\" is abstract");
                 c = g->Attach(ti->create(), false);
             }
@@ -188,7 +214,14 @@ struct TemplateBuilder::Impl {
             }
             const FieldInfo* field = ti->FindField(f.key());
             if (!field) return ctx.Fail("unknown field \"" + f.key() + "\" of " + type);
+            if (auto [at, fresh] = fieldsSet.emplace(std::make_pair(c, f.key()), ctx.path); !fresh)
+                return ctx.Fail("field \"" + f.key() + "\" of " + type + " is already set in this file, at " + at->second);
             if (!field->read(*c, f.value(), ctx)) return false;
+        }
+        if (ti->validate) {
+            FieldCheck check;
+            ti->validate(*c, check);
+            if (!check.ok()) return Fail(path + "/" + check.field(), check.what());
         }
         return true;
     }

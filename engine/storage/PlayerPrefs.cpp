@@ -2,6 +2,8 @@
 
 #include "engine/storage/Storage.h"
 
+#include "engine/base/Json.h"
+
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -107,7 +109,7 @@ std::string FromJson(const nlohmann::json& entry, Value& out) {
         out = v.get<std::string>();
         return {};
     }
-    return "unknown type " + type.dump();
+    return "unknown type " + json::ExcerptValue(type);
 }
 
 // Equal down to the bit: 0 replaced by -0 is a change, the same NaN set again is not.

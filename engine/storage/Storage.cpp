@@ -1,5 +1,6 @@
 #include "engine/storage/Storage.h"
 
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/storage/PlayerPrefs.h"
 
@@ -175,13 +176,14 @@ std::optional<nlohmann::json> ReadJsonFile(const std::string& path, const JsonCh
         case ReadStatus::Unreadable: ReportDamaged(path, error); return std::nullopt;
         case ReadStatus::Ok: break;
     }
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        ReportDamaged(path, std::string("not valid JSON: ") + e.what());
+    std::string what;
+    // The player's own record is not held to the content limit; only to a bound no real save nears.
+    auto parsed = json::Parse(text, what, 256u * 1024u * 1024u);
+    if (!parsed) {
+        ReportDamaged(path, what);
         return std::nullopt;
     }
+    nlohmann::json doc = std::move(*parsed);
     if (check) {
         if (std::string problem = check(doc); !problem.empty()) {
             ReportDamaged(path, problem);

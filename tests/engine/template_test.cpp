@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/physics/RegisterPhysics.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/Resources.h"
@@ -22,6 +23,7 @@ struct Weights {
 };
 
 enum class Mood { Calm = 0, Angry = 1 };
+constexpr bool IsDefined(Mood m) { return m == Mood::Calm || m == Mood::Angry; }
 
 class Linker : public Component {
 public:
@@ -114,6 +116,8 @@ TEST_F(TemplateTest, FieldsAndReferencesLoad) {
 
 TEST_F(TemplateTest, FaultsGiveOneErrorLineWithFileAndPathAndBuildNothing) {
     Write("Prefabs/Self.json", R"({"prefab":"Prefabs/Self"})");
+    Write("Prefabs/Two.json", R"({"components":[{"type":"Linker","count":1},{"type":"Linker","count":2}]})");
+    Write("Prefabs/Holder.json", R"({"children":[{"name":"Inner","prefab":"Prefabs/Two"}]})");
     struct Case {
         const char* json;
         const char* fragment;
@@ -129,6 +133,19 @@ TEST_F(TemplateTest, FaultsGiveOneErrorLineWithFileAndPathAndBuildNothing) {
         {R"({"children":[{"name":"a","id":"x"},{"name":"b","id":"x"}]})", "/children/1/id: duplicate id"},
         {R"({"colour":1})", "/colour: unknown key"},
         {R"({"prefab":"../etc/passwd"})", "not a resource path"},
+        {R"({"components":[{"type":"Linker","mood":10}]})", "/components/0/mood: 10 is not a value of its enumeration"},
+        {R"({"components":[{"type":"Linker","count":10000000000}]})", "/components/0/count: expected a whole number from"},
+        {R"({"components":[{"type":"Linker","speed":1e39}]})", "/components/0/speed: expected a number within the range of a float"},
+        {R"({"components":[{"type":"Linker","offset":[0,-1e300,0]}]})", "/components/0/offset: expected numbers within the range"},
+        {R"({"transform":{"scale":[1e39,1,1]}})", "/transform/scale: expected numbers within the range"},
+        // One field set twice in one file (here a child overridden by its parent as well).
+        {R"({"children":[{"name":"C","components":[{"type":"Linker","many":["#r"]}]}],"id":"r",
+             "overrides":{"C":{"components":[{"type":"Linker","many":["#r","#r"]}]}}})",
+         "/overrides/C/components/0/many: field \"many\" of Linker is already set in this file, at /children/0/components/0/many"},
+        {R"({"prefab":"Prefabs/Two","components":[{"type":"Linker","count":1}]})",
+         "inline.json: /components/0/type: the prefab's object has 2 components of type \"Linker\""},
+        {R"({"children":[{"name":"x","prefab":"Prefabs/Holder","overrides":{"Inner":{"components":[{"type":"Linker"}]}}}]})",
+         "inline.json: /children/0/overrides/Inner/components/0/type: the prefab's object has 2 components"},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -138,6 +155,97 @@ TEST_F(TemplateTest, FaultsGiveOneErrorLineWithFileAndPathAndBuildNothing) {
         EXPECT_TRUE(log.Contains(c.fragment)) << c.json << " → " << (log.lines().empty() ? "" : log.lines()[0].text);
         EXPECT_EQ(SceneManager::GetActiveScene()->rootCount(), before);
     }
+}
+
+// Within an object's own list every entry is a component of its own (two joints on one bone); on a
+// prefab instance an entry overrides the prefab's one component of its type.
+TEST_F(TemplateTest, TwoEntriesOfATypeMakeTwoComponentsAndAnInstanceEntryOverrides) {
+    // Two entries with reference lists: each list keeps its own references (this once freed one).
+    auto node = nlohmann::json::parse(R"({"id":"r","children":[{"id":"p","name":"P"}],
+        "components":[{"type":"Linker","count":1,"many":["#p"]},{"type":"Linker","count":2,"many":["#p","#r"]}]})");
+    GameObject* g = InstantiateJson(node, "inline.json");
+    ASSERT_NE(g, nullptr);
+    auto ls = g->GetComponents<Linker>();
+    ASSERT_EQ(ls.size(), 2u);
+    EXPECT_EQ(ls[0]->count, 1);
+    EXPECT_EQ(ls[1]->count, 2);
+    GameObject* p = g->transform->Find("P")->gameObject;
+    ASSERT_EQ(ls[0]->many.size(), 1u);
+    EXPECT_EQ(ls[0]->many[0].Get(), p);
+    ASSERT_EQ(ls[1]->many.size(), 2u);
+    EXPECT_EQ(ls[1]->many[0].Get(), p);
+    EXPECT_EQ(ls[1]->many[1].Get(), g);
+
+    // A prefab with one Linker: the instance's first entry overrides it, a second entry adds one.
+    Write("Prefabs/One.json", R"({"components":[{"type":"Linker","count":7,"label":"kept"}],"children":[{"name":"Kid","components":[{"type":"Linker","count":3}]}]})");
+    GameObject* inst = InstantiateJson(nlohmann::json::parse(R"({"prefab":"Prefabs/One",
+        "components":[{"type":"Linker","count":8},{"type":"Linker","count":9}],
+        "overrides":{"Kid":{"components":[{"type":"Linker","speed":2}]}}})"), "inline.json");
+    ASSERT_NE(inst, nullptr);
+    auto il = inst->GetComponents<Linker>();
+    ASSERT_EQ(il.size(), 2u);
+    EXPECT_EQ(il[0]->count, 8);
+    EXPECT_EQ(il[0]->label, "kept");
+    EXPECT_EQ(il[1]->count, 9);
+    auto kid = inst->transform->Find("Kid")->gameObject->GetComponents<Linker>();
+    ASSERT_EQ(kid.size(), 1u);
+    EXPECT_EQ(kid[0]->count, 3);
+    EXPECT_FLOAT_EQ(kid[0]->speed, 2.0f);
+}
+
+// Deep nesting is refused with one line, never recursed into until the stack runs out.
+TEST_F(TemplateTest, DeepNestingIsAnErrorNotACrash) {
+    nlohmann::json node = nlohmann::json::object();
+    for (int i = 0; i < 5000; ++i) node = nlohmann::json{{"children", nlohmann::json::array({std::move(node)})}};
+    {
+        LogCapture log;
+        EXPECT_EQ(InstantiateJson(node, "deep.json"), nullptr);
+        EXPECT_EQ(log.Count(LogLevel::Error, "deep.json: /children/0/children/0"), 1);
+        EXPECT_TRUE(log.Contains("objects nested deeper than 100 levels"));
+    }
+    // A file nested 20,000 deep is refused before it is parsed.
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "{\"children\":[";
+    for (int i = 0; i < 20000; ++i) text += "]}";
+    Write("Deep.json", text);
+    std::string error;
+    EXPECT_FALSE(Resources::LoadJson("Deep", error));
+    EXPECT_NE(error.find("Deep.json: /: nested deeper than 256 levels"), std::string::npos) << error;
+}
+
+// A file's faults before any object is built: a number beyond double range, a file over 16 MB.
+TEST_F(TemplateTest, UnreadableFilesGiveOneLineNamingTheFile) {
+    Write("Big.json", "{\"name\":\"" + std::string(17u * 1024 * 1024, 'x') + "\"}");
+    Write("Huge.json", R"({"components":[{"type":"Linker","speed":1e400}]})");
+    std::string error;
+    EXPECT_FALSE(Resources::LoadJson("Big", error));
+    EXPECT_NE(error.find("Big.json: /: larger than 16 MB"), std::string::npos) << error;
+    EXPECT_FALSE(Resources::LoadJson("Huge", error));
+    EXPECT_NE(error.find("Huge.json: /components/0/speed: a number beyond the range of a double"), std::string::npos) << error;
+    LogCapture log;
+    EXPECT_EQ(Resources::LoadTemplate("Huge"), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error, "Huge.json"), 1);
+}
+
+// Shapes and masses a file gives are checked at load (a box of 3.4e38 once left figures at NaN).
+TEST_F(TemplateTest, PhysicsValuesOutOfBoundsAreLoadErrors) {
+    RegisterPhysicsComponents();
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"components":[{"type":"BoxCollider","size":[3.4e38,1,1]}]})", "/components/0/size: expected sizes above 0 and at most 1000"},
+        {R"({"components":[{"type":"BoxCollider","size":[1,0,1]}]})", "/components/0/size: expected sizes above 0"},
+        {R"({"components":[{"type":"SphereCollider","radius":-1}]})", "/components/0/radius: expected a radius above 0 and at most 1000, not -1"},
+        {R"({"components":[{"type":"CapsuleCollider","radius":3.4e38}]})", "/components/0/radius: expected a radius above 0"},
+        {R"({"components":[{"type":"CapsuleCollider","height":1001}]})", "/components/0/height: expected a height above 0"},
+        {R"({"components":[{"type":"Rigidbody","mass":2e6}]})", "/components/0/mass: expected a mass from 0 to 1000000"},
+    };
+    for (const auto& [json, fragment] : cases) {
+        LogCapture log;
+        EXPECT_EQ(InstantiateJson(nlohmann::json::parse(json), "phys.json"), nullptr) << json;
+        EXPECT_EQ(log.Count(LogLevel::Error, std::string("phys.json: ") + fragment), 1) << json << " → " << (log.lines().empty() ? "" : log.lines()[0].text);
+    }
+    LogCapture log;
+    EXPECT_NE(InstantiateJson(nlohmann::json::parse(R"({"components":[{"type":"BoxCollider","size":[1000,0.01,2]},{"type":"Rigidbody","mass":1e6}]})"), "ok.json"), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
 TEST_F(TemplateTest, ACloneRemapsReferencesIntoItselfAndKeepsOutsideOnes) {

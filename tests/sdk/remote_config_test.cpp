@@ -149,6 +149,19 @@ TEST_F(RemoteConfigTest, ThrottlingHoldsUntilItsEndEvenWhenTheServerRecovers) {
     EXPECT_EQ(rc.info().lastFetchStatus, LastFetchStatus::Success);
 }
 
+// Seconds beyond what the clocks hold (1e10 s) are refused with an error line: the default 60 s stands.
+TEST_F(RemoteConfigTest, AThrottleBeyondRangeIsAnErrorAndTheDefaultHolds) {
+    Serve({{"throttled", true}, {"throttleSeconds", 1e10}});
+    LocalRemoteConfigSdk rc(server_);
+    engine::LogCapture log;
+    const auto before = std::chrono::system_clock::now();
+    Fetch(rc);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "server.json.throttleSeconds: expected seconds from 0 to 1000000"), 1);
+    const auto end = rc.info().throttledEndTime;
+    EXPECT_GE(end, before + std::chrono::seconds(59));
+    EXPECT_LE(end, std::chrono::system_clock::now() + std::chrono::seconds(61));
+}
+
 TEST_F(RemoteConfigTest, AYoungEnoughFetchIsReusedWithoutAskingTheServer) {
     Serve({{"values", {{"a", 1}}}});
     LocalRemoteConfigSdk rc(server_);

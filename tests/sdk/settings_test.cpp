@@ -129,6 +129,20 @@ TEST_F(SettingsTest, ScenarioMistakesAreReportedWithTheirPath) {
     EXPECT_EQ(s.analytics.dependencyStatus, sdk::DependencyStatus::Available);
 }
 
+// Times beyond what the clocks hold, and whole numbers beyond 32 bits, are errors; the defaults stand.
+TEST_F(SettingsTest, ScenarioTimesAndCountsOutOfRangeKeepTheirDefaults) {
+    LogCapture log;
+    const sdk::Scenario s = sdk::Scenario::FromJson(
+        {{"adUnits", {{"rewarded", {{"rewardAfter", 1e10}, {"duration", -1}, {"failFirst", 10000000000LL}}}}}}, "AdScenario.json");
+    EXPECT_EQ(log.Count(LogLevel::Error, "AdScenario.json.adUnits.rewarded.rewardAfter: expected seconds from 0 to 1000000"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "AdScenario.json.adUnits.rewarded.duration: expected seconds"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "AdScenario.json.adUnits.rewarded.failFirst: expected a whole number of 32 bits"), 1);
+    const sdk::AdUnitScenario u = s.ForUnit(sdk::AdFormat::Rewarded, "x");
+    EXPECT_DOUBLE_EQ(u.rewardAfter, sdk::AdUnitScenario{}.rewardAfter);
+    EXPECT_DOUBLE_EQ(u.duration, sdk::AdUnitScenario{}.duration);
+    EXPECT_EQ(u.failFirst, sdk::AdUnitScenario{}.failFirst);
+}
+
 TEST_F(SettingsTest, TheKeysNeverReachALogLineOrAFileThroughAWholeStart) {
     const std::string root = Root(kGood.dump());
     sdktest::WriteText(dir_ / "assets" / "Settings" / "AdScenario.json", "{}");
