@@ -1,5 +1,6 @@
 #include "sdk/AdsOverlayView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/Log.h"
@@ -91,7 +92,10 @@ void AdsOverlayView::Sync() {
     // Ad views are sized in density-independent units: dp × dpi / 160 pixels, then canvas units.
     auto* canvas = GetComponent<engine::Canvas>();
     const float scale = canvas && canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1.0f;
-    const float dpToCanvas = engine::Screen::dpi() / 160.0f / scale;
+    float dpToCanvas = engine::Screen::dpi() / 160.0f / scale;
+    // No view is drawn larger than on the narrowest phone (360 dp across the frame): a small desktop
+    // window would otherwise get a medium rectangle wider and taller than any phone shows.
+    if (canvas) dpToCanvas = std::min(dpToCanvas, canvas->Layout().rect.width / 360.0f);
     if (engine::RectTransform* b = banner.Get()) {
         const bool show = state.banner.created && state.banner.shown && state.banner.loaded;
         b->gameObject->SetActive(show);

@@ -1,6 +1,7 @@
 #include "engine/render/Camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/device/Screen.h"
 #include "engine/scene/GameObject.h"
@@ -31,9 +32,34 @@ Camera* Camera::main() {
     return first;
 }
 
-int Camera::pixelWidth() const { return Screen::width(); }
-int Camera::pixelHeight() const { return Screen::height(); }
-float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(std::max(pixelHeight(), 1)); }
+ScreenRect Camera::FitViewport(int screenWidth, int screenHeight, float minAspect, float maxAspect) {
+    const float w = static_cast<float>(std::max(screenWidth, 1)), h = static_cast<float>(std::max(screenHeight, 1));
+    const float shape = w / h;
+    if (maxAspect > 0 && shape > maxAspect) {
+        // Wider than allowed: full height, bars left and right, whole pixels so edges stay crisp.
+        const float fw = std::max(1.0f, std::round(h * maxAspect));
+        return ScreenRect{std::floor((w - fw) * 0.5f), 0, fw, h};
+    }
+    if (minAspect > 0 && shape < minAspect) {
+        const float fh = std::max(1.0f, std::round(w / minAspect));
+        return ScreenRect{0, std::floor((h - fh) * 0.5f), w, fh};
+    }
+    return ScreenRect{0, 0, w, h};
+}
+
+ScreenRect Camera::pixelRect() const { return FitViewport(Screen::width(), Screen::height(), minAspect, maxAspect); }
+
+ScreenRect Camera::mainPixelRect() {
+    if (Camera* c = main()) return c->pixelRect();
+    return ScreenRect{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+}
+
+int Camera::pixelWidth() const { return static_cast<int>(pixelRect().width); }
+int Camera::pixelHeight() const { return static_cast<int>(pixelRect().height); }
+float Camera::aspect() const {
+    const ScreenRect r = pixelRect();
+    return r.width / std::max(r.height, 1.0f);
+}
 
 Matrix4x4 Camera::worldToCameraMatrix() const {
     const Quaternion r = transform ? transform->rotation() : Identity();
@@ -73,12 +99,14 @@ Vector3 Camera::WorldToViewportPoint(const Vector3& w) const {
 }
 
 Vector3 Camera::ScreenToWorldPoint(const Vector3& s) const {
-    return ViewportToWorldPoint({s.x / static_cast<float>(pixelWidth()), s.y / static_cast<float>(pixelHeight()), s.z});
+    const ScreenRect r = pixelRect();
+    return ViewportToWorldPoint({(s.x - r.x) / std::max(r.width, 1.0f), (s.y - r.y) / std::max(r.height, 1.0f), s.z});
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& w) const {
+    const ScreenRect r = pixelRect();
     const Vector3 v = WorldToViewportPoint(w);
-    return {v.x * static_cast<float>(pixelWidth()), v.y * static_cast<float>(pixelHeight()), v.z};
+    return {r.x + v.x * r.width, r.y + v.y * r.height, v.z};
 }
 
 }  // namespace engine

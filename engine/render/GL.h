@@ -9,6 +9,7 @@ namespace engine::gl {
     X(PFNGLGETERRORPROC, GetError, glGetError)                                   \
     X(PFNGLGETSTRINGPROC, GetString, glGetString)                                \
     X(PFNGLVIEWPORTPROC, Viewport, glViewport)                                   \
+    X(PFNGLSCISSORPROC, Scissor, glScissor)                                      \
     X(PFNGLCLEARCOLORPROC, ClearColor, glClearColor)                             \
     X(PFNGLCLEARPROC, Clear, glClear)                                            \
     X(PFNGLCLEARSTENCILPROC, ClearStencil, glClearStencil)                       \

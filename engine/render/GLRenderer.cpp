@@ -318,19 +318,33 @@ void GLRenderer::DrawScene(GLuint framebuffer, int width, int height) {
     height_ = height;
     gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl::Viewport(0, 0, width, height);
+    gl::Disable(GL_SCISSOR_TEST);
     gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl::DepthMask(GL_TRUE);
     gl::StencilMask(0xFF);
     gl::Disable(GL_STENCIL_TEST);
     gl::Disable(GL_CULL_FACE);
     Camera* cam = Camera::main();
+    gl::ClearStencil(0);
+    // The bars around the camera's viewport are black; the frame itself is cleared to the background.
+    const ScreenRect frame = cam ? Camera::FitViewport(width, height, cam->minAspect, cam->maxAspect)
+                                 : ScreenRect{0, 0, static_cast<float>(width), static_cast<float>(height)};
+    const int fx = static_cast<int>(frame.x), fy = static_cast<int>(frame.y);
+    const int fw = static_cast<int>(frame.width), fh = static_cast<int>(frame.height);
+    if (fw != width || fh != height) {
+        gl::ClearColor(0, 0, 0, 1);
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    // Everything after this, the UI included, stays inside the frame.
+    gl::Enable(GL_SCISSOR_TEST);
+    gl::Scissor(fx, fy, fw, fh);
     const Color bg = cam ? cam->backgroundColor : Color(0.1f, 0.1f, 0.12f, 1);
     gl::ClearColor(bg.r, bg.g, bg.b, 1);
-    gl::ClearStencil(0);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     stencil_ = StencilState{};
     gl::UseProgram(program_);
     if (!cam) return;
+    gl::Viewport(fx, fy, fw, fh);
 
     const Matrix4x4 view = cam->worldToCameraMatrix();
     const Matrix4x4 viewProj = cam->projectionMatrix() * view;
@@ -482,6 +496,8 @@ void GLRenderer::DrawScene(GLuint framebuffer, int width, int height) {
     for (auto& b : blended) b.draw();
     gl::DepthMask(GL_TRUE);
     gl::BindVertexArray(0);
+    // The 2D pass draws in whole-screen pixels (clipped to the frame by the scissor).
+    gl::Viewport(0, 0, width, height);
 }
 
 void GLRenderer::Quad(const Vector2 corners[4], const Vector2 uvs[4], const Color colors[4], const Texture2D* texture) {

@@ -19,7 +19,9 @@ void RegisterRenderComponents() {
         .Field("backgroundColor", &Camera::backgroundColor)
         .Field("skyGradient", &Camera::skyGradient)
         .Field("skyTop", &Camera::skyTop)
-        .Field("skyBottom", &Camera::skyBottom);
+        .Field("skyBottom", &Camera::skyBottom)
+        .Field("minAspect", &Camera::minAspect)
+        .Field("maxAspect", &Camera::maxAspect);
     Reflect<MeshFilter>("MeshFilter").Field("mesh", &MeshFilter::sharedMesh);
     Reflect<Renderer>("Renderer").Field("material", &Renderer::sharedMaterial).Field("sortingOrder", &Renderer::sortingOrder);
     Reflect<MeshRenderer>("MeshRenderer").Base<Renderer>().Field("mesh", &MeshRenderer::mesh).Field("color", &MeshRenderer::color);

@@ -1,6 +1,7 @@
 #pragma once
-// A root of UI: scales a reference resolution onto the screen and sorts against other canvases
-// (higher sortingOrder draws later, on top, and is hit first).
+// A root of UI: scales a reference resolution onto the main camera's viewport (the whole screen when
+// there are no bars) and sorts against other canvases (higher sortingOrder draws later, on top, and
+// is hit first).
 #include "engine/scene/Component.h"
 #include "engine/ui/RectTransform.h"
 
@@ -15,7 +16,7 @@ public:
 
     // Screen pixels per canvas unit.
     float scaleFactor() const;
-    // The whole screen in canvas units, centred.
+    // The main camera's viewport in canvas units, centred on it.
     UiLayout Layout() const;
     // False for a canvas inside another one: it is laid out and drawn as part of that one.
     bool isRootCanvas() const;

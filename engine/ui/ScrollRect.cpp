@@ -136,6 +136,7 @@ void ScrollRect::Start() {
     Bind();
     MoveContent({0, 0});
     SyncScrollbars();
+    if (autoHideScrollbars) AutoHideScrollbars();
 }
 
 void ScrollRect::OnDestroy() {
@@ -161,6 +162,16 @@ void ScrollRect::LateUpdate() {
         velocity_ = {0, 0};
     }
     SyncScrollbars();
+    if (autoHideScrollbars) AutoHideScrollbars();
+}
+
+void ScrollRect::AutoHideScrollbars() {
+    RectTransform* c = content.Get();
+    RectTransform* v = ViewRect();
+    const bool shown = c && v && c->gameObject->activeInHierarchy();
+    const Rect cr = shown ? c->screenRect() : Rect(), vr = shown ? v->screenRect() : Rect();
+    if (Scrollbar* h = horizontalScrollbar.Get()) h->gameObject->SetActive(shown && cr.width > vr.width + 0.5f);
+    if (Scrollbar* b = verticalScrollbar.Get()) b->gameObject->SetActive(shown && cr.height > vr.height + 0.5f);
 }
 
 void ScrollRect::OnBeginDrag(PointerEventData&) {

@@ -21,6 +21,8 @@ public:
     float decelerationRate = 0.135f;  // share of the speed left after one second
     Ref<Scrollbar> horizontalScrollbar;
     Ref<Scrollbar> verticalScrollbar;
+    // The bars show only while the content is shown and larger than the view along their axis.
+    bool autoHideScrollbars = false;
     UiEvent<Vector2> onValueChanged;
 
     Vector2 normalizedPosition() const;
@@ -45,6 +47,7 @@ private:
     Vector2 MoveContent(Vector2 screenDelta);
     Vector2 ClampCorrection() const;
     void SyncScrollbars();
+    void AutoHideScrollbars();
     void Bind();
 
     bool dragging_ = false;

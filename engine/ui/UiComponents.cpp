@@ -52,7 +52,8 @@ void RegisterUiComponents() {
         .Field("inertia", &ScrollRect::inertia)
         .Field("decelerationRate", &ScrollRect::decelerationRate)
         .Field("horizontalScrollbar", &ScrollRect::horizontalScrollbar)
-        .Field("verticalScrollbar", &ScrollRect::verticalScrollbar);
+        .Field("verticalScrollbar", &ScrollRect::verticalScrollbar)
+        .Field("autoHideScrollbars", &ScrollRect::autoHideScrollbars);
 }
 
 }  // namespace engine

@@ -81,6 +81,15 @@ std::shared_ptr<UiTexture> MakeShapeTexture(SpriteShape shape, int size) {
                     Put(*t, x, y, Color::white(), Coverage(face));
                     break;
                 }
+                case SpriteShape::RoundedRectPressed: {
+                    // The same outline as the released one, its face sunk most of the way into the shadow.
+                    Vector2 h(s / 2 - 1, (s - kShadow) / 2 - 1);
+                    float shadow = RoundedBox(p, Vector2(c.x, c.y + kShadow / 2), h, kCorner);
+                    Put(*t, x, y, Color(0, 0, 0, 0.35f), Coverage(shadow));
+                    float face = RoundedBox(p, Vector2(c.x, c.y + kShadow / 2 - 2), h, kCorner);
+                    Put(*t, x, y, Color(0.9f, 0.9f, 0.9f, 1), Coverage(face));
+                    break;
+                }
                 case SpriteShape::Circle:
                     Put(*t, x, y, Color::white(), Coverage(glm::length(p - c) - (s / 2 - 1)));
                     break;
@@ -126,8 +135,8 @@ std::shared_ptr<UiSprite> UiSprite::MakeProcedural(SpriteShape shape) {
     auto s = std::make_shared<UiSprite>();
     s->shape = shape;
     s->rect = Rect(0, 0, kShapeSize, kShapeSize);
-    if (shape == SpriteShape::RoundedRect) s->border = Vector4(kCorner + 2, kCorner + kShadow, kCorner + 2, kCorner + 2);
-    static const char* names[] = {"", "RoundedRect", "Circle", "Star", "Coin"};
+    if (shape == SpriteShape::RoundedRect || shape == SpriteShape::RoundedRectPressed) s->border = Vector4(kCorner + 2, kCorner + kShadow, kCorner + 2, kCorner + 2);
+    static const char* names[] = {"", "RoundedRect", "Circle", "Star", "Coin", "RoundedRectPressed"};
     s->assetPath = std::string("Procedural/") + names[static_cast<int>(shape)];
     return s;
 }
@@ -138,6 +147,7 @@ std::shared_ptr<UiSprite> UiSprite::LoadAsset(const std::string& path, std::stri
         {"Procedural/Circle", SpriteShape::Circle},
         {"Procedural/Star", SpriteShape::Star},
         {"Procedural/Coin", SpriteShape::Coin},
+        {"Procedural/RoundedRectPressed", SpriteShape::RoundedRectPressed},
     };
     for (auto& [name, shape] : shapes)
         if (path == name) return MakeProcedural(shape);

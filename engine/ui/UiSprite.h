@@ -8,7 +8,8 @@
 
 namespace engine {
 
-enum class SpriteShape { None = 0, RoundedRect, Circle, Star, Coin };
+// RoundedRectPressed: the rounded rectangle pushed down onto its shadow, for a pressed button.
+enum class SpriteShape { None = 0, RoundedRect, Circle, Star, Coin, RoundedRectPressed };
 
 class UiSprite {
 public:

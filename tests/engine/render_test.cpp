@@ -86,6 +86,53 @@ TEST_F(RenderTest, CameraFollowsItsTransformAndSize) {
     ExpectNear(cam->ScreenToWorldPoint({960, 960, 10}), {8, 7, 0});
 }
 
+TEST_F(RenderTest, ViewportKeepsItsShapeInsideTheLimitsWithBarsOutside) {
+    // Portrait frames from 9:19.5 to 9:16; anything else gets bars.
+    const float lo = 9.0f / 19.5f, hi = 9.0f / 16.0f;
+    struct Case {
+        const char* name;
+        int w, h;
+        ScreenRect frame;
+    };
+    const Case cases[] = {
+        {"9:16 fills the screen", 1080, 1920, {0, 0, 1080, 1920}},
+        {"9:19.5 fills the screen", 720, 1560, {0, 0, 720, 1560}},
+        {"3:4 is pillarboxed", 1200, 1600, {150, 0, 900, 1600}},
+        {"landscape shows the portrait frame", 1920, 1080, {656, 0, 608, 1080}},
+        {"taller than 9:19.5 is letterboxed", 400, 1000, {0, 66, 400, 867}},
+        {"a one-pixel screen keeps a frame", 1, 1, {0, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        const ScreenRect r = Camera::FitViewport(c.w, c.h, lo, hi);
+        EXPECT_EQ(r, c.frame) << c.name << ": " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    }
+    // No limits: the whole screen, whatever its shape.
+    EXPECT_EQ(Camera::FitViewport(1920, 1080, 0, 0), (ScreenRect{0, 0, 1920, 1080}));
+}
+
+TEST_F(RenderTest, ScreenPointsMapThroughTheViewportAtEveryShape) {
+    Camera* cam = MakeCamera({0, 0, -10});
+    cam->minAspect = 9.0f / 19.5f;
+    cam->maxAspect = 9.0f / 16.0f;
+    for (auto [w, h] : {std::pair{1080, 1920}, {720, 1560}, {1200, 1600}, {1920, 1080}, {400, 1000}}) {
+        Screen::SetSize(w, h);
+        const ScreenRect f = cam->pixelRect();
+        const std::string shape = std::to_string(w) + "x" + std::to_string(h);
+        // The frame's edges are the visible world's edges: 14 units high at size 7, at every shape.
+        ExpectNear(cam->ScreenToWorldPoint({f.x + f.width * 0.5f, f.y + f.height, 10}), {0, 7, 0});
+        ExpectNear(cam->ScreenToWorldPoint({f.x + f.width * 0.5f, f.y, 10}), {0, -7, 0});
+        const float halfWidth = 7.0f * f.width / f.height;
+        ExpectNear(cam->ScreenToWorldPoint({f.x + f.width, f.y + f.height * 0.5f, 10}), {halfWidth, 0, 0});
+        EXPECT_GE(halfWidth, 3.2f) << shape << ": the play area is always in view";
+        EXPECT_NEAR(cam->aspect(), f.width / f.height, 1e-6f) << shape;
+        // And back: a world point lands on the pixel it is drawn at.
+        const Vector3 s = cam->WorldToScreenPoint({3, -2, 0});
+        ExpectNear(cam->ScreenToWorldPoint(Vector3(s.x, s.y, 10)), {3, -2, 0}, 1e-3f);
+        EXPECT_GT(s.x, f.x);
+        EXPECT_LT(s.x, f.x + f.width) << shape;
+    }
+}
+
 TEST_F(RenderTest, ProjectionIsNotMirroredAndDepthGrowsAwayFromTheCamera) {
     Camera* cam = MakeCamera({0, 0, -10});
     const Matrix4x4 vp = cam->projectionMatrix() * cam->worldToCameraMatrix();

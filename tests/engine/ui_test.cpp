@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/device/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Template.h"
 #include "engine/ui/Button.h"
@@ -113,6 +115,33 @@ TEST_F(UiTest, AnchorsPivotAndSizeLayOutAtTwoScreenSizes) {
         // The local rectangle is in canvas units around the pivot, whatever the screen.
         EXPECT_NEAR(rt->rect().x, -c.pivot.x * rt->rect().width, 0.01f) << c.name;
     }
+}
+
+TEST_F(UiTest, CanvasStandsInTheMainCamerasFrameAndClicksLandWhereDrawn) {
+    RegisterRenderComponents();
+    GameObject* camObject = GameObject::Create("Main Camera");
+    camObject->tag = "MainCamera";
+    auto* cam = camObject->AddComponent<Camera>();
+    cam->minAspect = 9.0f / 19.5f;
+    cam->maxAspect = 9.0f / 16.0f;
+    GameObject* canvas = MakeCanvas();
+    std::vector<std::string> clicks;
+    Button* corner = MakeButton(canvas, {0, 0}, {200, 100}, &clicks, "corner");
+    auto* rt = corner->GetComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = rt->pivot = {1, 0};  // the lower right corner of the frame
+    // A landscape window: the 608 × 1080 frame stands in the middle, 1080 canvas units wide.
+    Screen::SetSize(1920, 1080);
+    const float s = 608.0f / 1080.0f;
+    ExpectRect(rt->screenRect(), 656 + 608 - 200 * s, 0, 200 * s, 100 * s, "landscape");
+    Tap({1260, 10});
+    Tap({1280, 10});  // in the bar to its right: nothing
+    EXPECT_EQ(clicks, std::vector<std::string>{"corner"});
+    // A window taller than 9:19.5: bars above and below, the button on the frame's lower edge.
+    Screen::SetSize(400, 1000);
+    ExpectRect(rt->screenRect(), 400 - 200 * (400.0f / 1080), 66, 200 * (400.0f / 1080), 100 * (400.0f / 1080), "tall");
+    Tap({395, 60});
+    Tap({395, 70});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"corner", "corner"}));
 }
 
 TEST_F(UiTest, NestedRectanglesFollowTheParentAndItsFlatScale) {
@@ -368,6 +397,32 @@ TEST_F(UiTest, ScrollbarAndScrollViewDriveEachOther) {
     Release(viewRect.center() + Vector2(170, 0));
     EXPECT_NEAR(bar->value(), 1 - 170.0f / 600.0f, 1e-4f) << "the whole way from the press, once it is a drag";
     EXPECT_NEAR(handle->GetComponent<RectTransform>()->anchorMin.x, bar->value() * (1 - bar->size), 1e-5f);
+}
+
+TEST_F(UiTest, AutoHiddenScrollbarShowsOnlyWhileItsContentIsShownAndLargerThanTheView) {
+    GameObject* canvas = MakeCanvas();
+    Image* view = Box(canvas, {0, 0}, {400, 200}, "View");
+    auto* sr = view->gameObject->AddComponent<ScrollRect>();
+    sr->vertical = false;
+    sr->autoHideScrollbars = true;
+    Image* content = Box(view->gameObject, {0, 0}, {1000, 200}, "Content");
+    auto* crt = content->GetComponent<RectTransform>();
+    crt->anchorMin = crt->anchorMax = crt->pivot = {0, 0.5f};
+    sr->content = crt;
+    Image* barImg = Box(canvas, {0, -200}, {400, 30}, "Bar");
+    auto* bar = barImg->gameObject->AddComponent<Scrollbar>();
+    sr->horizontalScrollbar = bar;
+    testing_support::Step();
+    EXPECT_TRUE(bar->gameObject->activeSelf()) << "1000 units of content in a 400-unit view";
+    content->gameObject->SetActive(false);  // the page hides the carousel's cells
+    testing_support::Step();
+    EXPECT_FALSE(bar->gameObject->activeSelf());
+    content->gameObject->SetActive(true);
+    testing_support::Step();
+    EXPECT_TRUE(bar->gameObject->activeSelf());
+    crt->sizeDelta = {300, 200};  // everything fits: nothing to scroll
+    testing_support::Step();
+    EXPECT_FALSE(bar->gameObject->activeSelf());
 }
 
 // ---- masks ----

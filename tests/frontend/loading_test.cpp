@@ -20,6 +20,7 @@
 #include "engine/ui/Ui.h"
 #include "frontend/LoadingManager.h"
 #include "frontend/RegisterLoading.h"
+#include "engine/render/RenderComponents.h"
 #include "services/ServicesTestSupport.h"
 
 namespace loadingtest {
@@ -51,6 +52,7 @@ protected:
         engine::Resources::SetRoots({TEST_FIXTURES_DIR "/frontend/fixtures/loading", GAME_ASSETS_DIR, GAME_GENERATED_DIR});
         engine::Resources::ClearCache();
         engine::RegisterUiComponents();
+        engine::RegisterRenderComponents();
         RegisterLoadingComponents();
         engine::Device::Reset();
         GlobalVariable::IsFirstSession = false;

@@ -23,6 +23,7 @@
 #include "frontend/InvertedMaskImage.h"
 #include "frontend/LoadingLevel.h"
 #include "frontend/RegisterPanels.h"
+#include "frontend/RegisterWidgets.h"
 #include "frontend/panels/FinishGamePanel.h"
 #include "frontend/panels/GameManagerButton.h"
 #include "frontend/panels/InGamePanel.h"
@@ -60,6 +61,7 @@ protected:
         RegisterWeaponComponents();
         RegisterFigureComponents();
         RegisterPanelComponents();
+        RegisterWidgetComponents();
         Tweens::Install();
         Anim::Install();
         audio_ = Audio::InstallNull();

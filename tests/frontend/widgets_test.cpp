@@ -13,6 +13,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/device/Application.h"
 #include "engine/device/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Template.h"
 #include "engine/ui/Button.h"
@@ -29,6 +31,7 @@
 #include "frontend/widgets/CoinText.h"
 #include "frontend/widgets/HighLightButton.h"
 #include "frontend/widgets/SafeArea.h"
+#include "game/Registration.h"
 #include "support/Frames.h"
 
 namespace {
@@ -515,3 +518,72 @@ TEST_F(SafeAreaTest, WithoutALayoutRectangleItReportsAndRemovesItsObject) {
 }
 
 }  // namespace
+
+// ---- the widgets where the game places them ----
+
+// The home screen's own panel, in a frame like the main camera's: the aspect-ratio layout moves its two
+// groups at the tuned shapes, and at every shape the carousel, the play buttons and the corner buttons
+// stay apart and inside the frame.
+TEST_F(WidgetsTest, TheHomePanelsGroupsFollowTheShapeAndStayApart) {
+    RegisterGameTypes();
+    const auto roots = engine::Resources::Roots();
+    engine::Resources::SetRoots({GAME_ASSETS_DIR, GAME_GENERATED_DIR});
+    GameObject* camObject = GameObject::Create("Main Camera");
+    camObject->tag = "MainCamera";
+    auto* cam = camObject->AddComponent<engine::Camera>();
+    cam->minAspect = 9.0f / 19.5f;
+    cam->maxAspect = 9.0f / 16.0f;
+    struct Case {
+        int width, height;
+        bool tuned;
+        Vector2 menu, buttons;
+        float scale;
+    };
+    const Case cases[] = {
+        {1080, 1920, true, {0, 517}, {0, 325}, 0.8f},
+        {1080, 2160, true, {0, 626}, {0, 274}, 0.9f},
+        {1200, 1920, true, {0, 440}, {0, 368}, 0.75f},  // 16:10, drawn in a 9:16 frame
+        {1080, 2340, false, {0, 500}, {0, 300}, 0.9f},  // as authored
+        {1200, 1600, false, {0, 500}, {0, 300}, 0.9f},  // 3:4, as authored, in a 9:16 frame
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Screen::SetSize(c.width, c.height);
+        auto prefab = engine::Resources::LoadTemplate("Prefabs/Home/HomePanel");
+        ASSERT_TRUE(prefab);
+        GameObject* ui = engine::Instantiate(prefab);
+        ASSERT_NE(ui, nullptr);
+        Step(2);
+        auto* ar = ui->transform->Find("HomePanel")->gameObject->GetComponent<Ui::AspectRatio>();
+        ASSERT_NE(ar, nullptr);
+        ASSERT_TRUE(ar->homeMenuContainer && ar->homeButtonGroups);
+        EXPECT_EQ(ar->homeMenuContainer->gameObject->name, "HomeMenuContainer");
+        EXPECT_EQ(ar->homeMenuContainer->anchoredPosition, c.menu);
+        EXPECT_EQ(ar->homeButtonGroups->anchoredPosition, c.buttons);
+        EXPECT_EQ(ar->homeButtonGroups->localScale(), Vector3(c.scale, c.scale, 1));
+
+        const engine::Rect frame(cam->pixelRect().x, cam->pixelRect().y, cam->pixelRect().width, cam->pixelRect().height);
+        auto rectOf = [&](const char* path) { return ui->transform->Find(path)->gameObject->GetComponent<RectTransform>()->screenRect(); };
+        const engine::Rect carousel = rectOf("HomePanel/HomeMenuContainer/DuskhandCarousel/SkinCarousel_Duskhand/ScrollView");
+        const engine::Rect play = rectOf("HomePanel/HomeButtonGroups/PlayButton");
+        const engine::Rect levels = rectOf("HomePanel/HomeButtonGroups/LevelButton");
+        const engine::Rect settings = rectOf("HomePanel/SettingsButton");
+        const engine::Rect next = rectOf("HomePanel/NextHeroButton");
+        const engine::Rect bar = rectOf("HomePanel/HomeMenuContainer/DuskhandCarousel/SkinCarousel_Duskhand/Scrollbar");
+        EXPECT_GT(carousel.yMin(), play.yMax()) << "the skins above PLAY";
+        EXPECT_GT(bar.yMin(), play.yMax()) << "the scroll bar between PLAY and the skins";
+        EXPECT_LT(bar.yMax(), carousel.yMin());
+        EXPECT_LE(levels.xMax(), play.xMin()) << "LEVELS beside PLAY";
+        EXPECT_GT(next.yMin(), carousel.yMax()) << "the next-hero arrow above the skins";
+        EXPECT_GT(settings.yMin(), next.yMax());
+        for (const engine::Rect& r : {play, levels, settings, next}) {
+            EXPECT_GE(r.xMin(), frame.xMin() - 0.5f);
+            EXPECT_LE(r.xMax(), frame.xMax() + 0.5f);
+            EXPECT_GE(r.yMin(), frame.yMin() + 150.0f * frame.width / 1080.0f - 0.5f) << "clear of the banner";
+            EXPECT_LE(r.yMax(), frame.yMax() + 0.5f);
+        }
+        engine::Destroy(ui);
+        Step();
+    }
+    engine::Resources::SetRoots(roots);
+}

@@ -58,19 +58,19 @@ TEST_F(FrontendRenderTest, LoadingScreenThenHomeScreenThenTheLevelList) {
 
     auto home = Shot(320);
     ASSERT_TRUE(home);
-    EXPECT_TRUE(Green(At(*home, 325, 842))) << "the PLAY button at the bottom right";
+    EXPECT_TRUE(Green(At(*home, 325, 795))) << "the PLAY button at the bottom right";
     EXPECT_FALSE(Yellow(At(*home, 20, 20)));
 
     const fs::path tap = dir / "tap.json";
-    std::ofstream(tap) << R"([{"frame": 330, "type": "down", "screen": [0.222, 0.8776]},
-                             {"frame": 332, "type": "up", "screen": [0.222, 0.8776]}])";
+    std::ofstream(tap) << R"([{"frame": 330, "type": "down", "screen": [0.278, 0.828]},
+                             {"frame": 332, "type": "up", "screen": [0.278, 0.828]}])";
     auto list = Shot(400, tap.string());
     ASSERT_TRUE(list);
     EXPECT_TRUE(Yellow(At(*list, 45, 200))) << "level 1: the current level's cell";
     const Color locked = At(*list, 140, 200);
     EXPECT_FALSE(Yellow(locked)) << "level 2: locked";
     EXPECT_GT(locked.b, locked.r);
-    EXPECT_FALSE(Green(At(*list, 325, 842))) << "the home screen is gone";
+    EXPECT_FALSE(Green(At(*list, 325, 795))) << "the home screen is gone";
 }
 
 }  // namespace
