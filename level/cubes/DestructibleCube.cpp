@@ -54,6 +54,9 @@ void DestructibleCube::Awake() {
     const Vector3 world = transform->position();
     _position = Vector2(world.x, world.y);
 
+    if (tiling.x < 1 || tiling.y < 1)
+        engine::LogError("DestructibleCube " + gameObject->PathName() + ": its tiling must be at least [1, 1], not [" + std::to_string(tiling.x) +
+                         ", " + std::to_string(tiling.y) + "]");
     if (!IsUnrotatedAndUnscaled(*transform))
         engine::LogError("DestructibleCube " + gameObject->PathName() + ": a destructible cube must be unrotated and unscaled, not rotation " +
                          Describe(transform->eulerAngles()) + " and scale " + Describe(transform->lossyScale()) +

@@ -652,6 +652,10 @@ TEST_F(CubeTest, ARotatedOrScaledCubeIsReportedAsAContentError) {
     EXPECT_EQ(log.Count(LogLevel::Error, "ScaledCube: a destructible cube must be unrotated and unscaled"), 1);
 
     log.Clear();
+    Cube({0, 2}, Vector3(0, 0, 0));
+    EXPECT_EQ(log.Count(LogLevel::Error, "its tiling must be at least [1, 1], not [0, 2]"), 1);
+
+    log.Clear();
     Cube({1, 1}, Vector3(3, 4, 0));
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << "an upright cube is fine";
 }
