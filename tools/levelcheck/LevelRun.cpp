@@ -18,6 +18,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Button.h"
+#include "frontend/panels/Panel.h"
 #include "game/EngineSetup.h"
 #include "game/LevelHarness.h"
 #include "game/Registration.h"
@@ -119,6 +121,17 @@ public:
         AimController* aim = AimController::Instance.Get();
         Manager::GameManager* gm = Game();
         if (!aim || !gm) return;
+        // A hint that holds the aim (do not kill the hostages) is closed with its button, as a player
+        // closes it before the first throw.
+        if (Panel::Panel* hint = gm->doNotKillHostagePanel.Get(); hint && hint->gameObject->activeInHierarchy() && state_ == State::Idle) {
+            if (engine::Button* ok = hint->GetComponentInChildren<engine::Button>()) {
+                engine::PointerEventData click;
+                ok->OnPointerClick(click);
+            } else {
+                gm->HideNotKillHostagePanel();
+            }
+            return;
+        }
         if (state_ == State::Released) {
             releaseAngles.push_back(AimAngle());
             state_ = gm->shootCount > shootsBefore_ ? State::Flying : State::Idle;
