@@ -40,6 +40,11 @@ public:
 
     void Start() override;
 
+    // The registered loading manager, or null when none is registered or it has been destroyed. Unlike
+    // Instance() it never finds or makes one; unlike IsInstanceExisting() a destroyed duplicate does
+    // not hide it.
+    static LoadingManager* Registered() { return instance.Get(); }
+
     // Hides the bar container; shows the cover panel when value is true, hides it otherwise.
     void ShowPanel(bool value);
 

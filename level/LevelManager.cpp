@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Resources.h"
 #include "level/AimController.h"
+#include "level/BgManager.h"
 #include "level/GameManager.h"
 #include "level/characters/Duskhand.h"
 #include "level/characters/Voltclad.h"
@@ -138,7 +139,8 @@ engine::Routine LevelManager::LoadLevel(::Hero hero, int32_t level) {
         game->finishLevel = false;
         game->ShowInGamePanel(true);
     }
-    // No background manager in this scene yet: the background stays as it is.
+    if (BgManager* background = BgManager::Instance.Get()) background->SetBackground();
+    else engine::Log("LevelManager.LoadLevel: no background manager; the background stays as it is");
     SetupHostageHelpMeText();
 
     co_await engine::NextFrame();

@@ -1,9 +1,12 @@
 #include "sdk/LocalAttributionSdk.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/async/Time.h"
 #include "engine/base/Log.h"
+#include "engine/storage/Storage.h"
 
 namespace sdk {
 namespace {
@@ -41,12 +44,34 @@ void LocalAttributionSdk::StartSdk() {
     Write("start", true);
     if (conversionSent_) return;  // the install's attribution is told once per process
     conversionSent_ = true;
+    firstLaunch_ = TakeFirstLaunch();
     const AttributionScenario& s = scenario_;
-    if (s.conversion == "success") Deliver(&ConversionReceiver::onConversionDataSuccess, "onConversionDataSuccess", s.conversionData);
+    if (s.conversion == "success") Deliver(&ConversionReceiver::onConversionDataSuccess, "onConversionDataSuccess", ConversionData());
     else if (s.conversion == "fail") Deliver(&ConversionReceiver::onConversionDataFail, "onConversionDataFail", s.conversionError);
     if (s.appOpenAttribution == "success") Deliver(&ConversionReceiver::onAppOpenAttribution, "onAppOpenAttribution", s.appOpenData);
     else if (s.appOpenAttribution == "fail")
         Deliver(&ConversionReceiver::onAppOpenAttributionFailure, "onAppOpenAttributionFailure", s.appOpenError);
+}
+
+bool LocalAttributionSdk::TakeFirstLaunch() {
+    namespace fs = std::filesystem;
+    const fs::path mark = fs::path(engine::storage::DataDir()) / kLaunchedFile;
+    std::error_code ec;
+    // Whatever the mark holds, its being there means an earlier session started the SDK.
+    if (fs::exists(mark, ec)) return false;
+    nlohmann::ordered_json record;
+    record["firstLaunch"] = true;
+    // A mark that cannot be written (one error line from the store) only makes the next session a
+    // first launch again.
+    engine::storage::WriteFileAtomically(mark.string(), record.dump() + "\n");
+    return true;
+}
+
+std::string LocalAttributionSdk::ConversionData() const {
+    nlohmann::ordered_json data = nlohmann::ordered_json::parse(scenario_.conversionData, nullptr, false);
+    if (!data.is_object()) return scenario_.conversionData;
+    data["is_first_launch"] = firstLaunch_;
+    return data.dump();
 }
 
 void LocalAttributionSdk::Deliver(Callback callback, const char* name, std::string text) {

@@ -1,7 +1,9 @@
 #pragma once
 // The local attribution stand-in: records initialisation (never the developer key), starts, events,
 // advertising-revenue records and its own log as JSON lines in attribution.jsonl in the data folder,
-// and after its start answers the conversion callbacks as the scenario says.
+// and after its start answers the conversion callbacks as the scenario says. Like the real service it
+// tells an install's first launch apart from later ones: the conversion data's "is_first_launch" is
+// true only in the first session that starts it in a data folder (kLaunchedFile remembers the rest).
 #include <memory>
 #include <string>
 
@@ -15,6 +17,8 @@ namespace sdk {
 class LocalAttributionSdk : public IAttributionSdk {
 public:
     static constexpr const char* kFileName = "attribution.jsonl";
+    // Written at the first start in a data folder; while it exists, no later session is a first launch.
+    static constexpr const char* kLaunchedFile = "attribution-launched.json";
 
     explicit LocalAttributionSdk(AttributionScenario scenario = {}) : scenario_(std::move(scenario)) {}
 
@@ -31,6 +35,8 @@ public:
     bool initialized() const { return initialized_; }
     bool started() const { return started_; }
     bool adRevenueStarted() const { return adRevenueStarted_; }
+    // Whether this session's start was the install's first launch (false before the start).
+    bool firstLaunch() const { return firstLaunch_; }
     std::string path() const { return file_.path(); }
 
 private:
@@ -38,12 +44,18 @@ private:
     void Write(const char* key, nlohmann::ordered_json value);
     // Calls the receiver from the main-thread queue, if it still exists then.
     void Deliver(Callback callback, const char* name, std::string text);
+    // Reads and then sets the data folder's launch mark; true when there was none.
+    static bool TakeFirstLaunch();
+    // The scenario's conversion data with "is_first_launch" set to this session's answer (a text that
+    // is not a JSON object is passed on as it stands).
+    std::string ConversionData() const;
 
     AttributionScenario scenario_;
     bool initialized_ = false;
     bool started_ = false;
     bool adRevenueStarted_ = false;
     bool conversionSent_ = false;
+    bool firstLaunch_ = false;
     ConversionReceiver* receiver_ = nullptr;
     std::weak_ptr<const void> receiverLife_;
     JsonLinesFile file_{kFileName};

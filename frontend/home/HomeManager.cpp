@@ -133,8 +133,8 @@ engine::Task<> HomeManager::StartRoutine() {
     }
 
     co_await engine::Delay(kStartHoldSeconds);
-    if (LoadingManager::IsInstanceExisting())
-        LoadingManager::Instance()->ShowPanel(false);
+    if (LoadingManager* loading = LoadingManager::Registered())
+        loading->ShowPanel(false);
     else
         engine::Log("HomeManager: no loading screen to close");
     AdsUtility::SetBannerVisibility(true);

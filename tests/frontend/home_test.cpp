@@ -298,6 +298,31 @@ TEST_F(HomeTest, ANewGameOpensOnDuskhandAndEndsTheLoadingScreenOneSecondAfterThe
         EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
 }
 
+// A second loading manager (a scene that carries its own copy) removes itself when it wakes; the
+// registered one and its loading screen live on, and the home screen still closes that screen.
+TEST_F(HomeTest, TheLoadingScreenClosesEvenAfterADuplicateLoadingManagerWasDestroyed) {
+    const auto server = dir_ / "server.json";
+    std::ofstream(server) << R"({"values": {}})";
+    sdk::Sdks::SetRemoteConfig(std::make_unique<sdk::LocalRemoteConfigSdk>(server.string()));
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Loading"));
+    Manager::LoadingManager* loading = Manager::LoadingManager::Instance();
+    ASSERT_NE(loading, nullptr);
+    engine::GameObject::Create("LoadingManager copy")->AddComponent<Manager::LoadingManager>();
+    Step();  // the copy's object is destroyed at the end of this frame
+    EXPECT_EQ(engine::FindObjectsOfType<Manager::LoadingManager>().size(), 1u);
+    ASSERT_EQ(Manager::LoadingManager::Registered(), loading);
+    HomeManager* home = nullptr;
+    for (int i = 0; i < 400 && !home; ++i) {
+        Step();
+        home = HomeManager::Instance.Get();
+    }
+    ASSERT_NE(home, nullptr);
+    for (int i = 0; i < 200 && !home->startFinished(); ++i) Step();
+    ASSERT_TRUE(home->startFinished());
+    EXPECT_FALSE(Shown(loading->loadingContainer.Get()));
+    EXPECT_FALSE(loading->panel->activeSelf());
+}
+
 // ---------------------------------------------------------------- browsing
 
 TEST_F(HomeTest, BrowsingWalksTheThreeHeroesWithoutWrappingAndSelectsOnlyUnlockedOnes) {

@@ -13,6 +13,7 @@ using engine::LogLevel;
 using engine::MainThreadQueue;
 using engine::Time;
 using sdk::LocalAttributionSdk;
+namespace fs = sdktest::fs;
 
 constexpr const char* kDevKey = "SecretDevKey0123456789";
 
@@ -42,7 +43,7 @@ TEST_F(AttributionTest, ConversionCallbacksArriveAfterTheStartAsScripted) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"success", "none", {"success:{\"install\":1}"}},
+        {"success", "none", {"success:{\"install\":1,\"is_first_launch\":true}"}},
         {"fail", "success", {"fail:no data", "open:{\"link\":2}"}},
         {"none", "fail", {"openFail:no link"}},
     };
@@ -71,6 +72,50 @@ TEST_F(AttributionTest, ConversionCallbacksArriveAfterTheStartAsScripted) {
         Frames(a, 10);
         EXPECT_EQ(r.calls, c.expected) << "told once per process";
     }
+}
+
+// Each session is a new stand-in over the same data folder, as each run of the game is.
+TEST_F(AttributionTest, OnlyTheFirstSessionInADataFolderIsAFirstLaunch) {
+    auto session = [&] {
+        LocalAttributionSdk a;  // the default scenario: organic install data
+        Receiver r;
+        a.InitSdk(kDevKey, "com.ricochetheroes.game", &r);
+        a.StartSdk();
+        a.StartSdk();  // a second start in the same session changes nothing
+        Frames(a, 10);
+        EXPECT_EQ(r.calls.size(), 1u);
+        if (r.calls.size() != 1 || r.calls[0].rfind("success:", 0) != 0) return nlohmann::json();
+        return nlohmann::json::parse(r.calls[0].substr(8));
+    };
+    const nlohmann::json first = session();
+    EXPECT_EQ(first["is_first_launch"], true);
+    EXPECT_EQ(first["status"], "organic");
+    EXPECT_TRUE(fs::exists(dir_ / LocalAttributionSdk::kLaunchedFile));
+    EXPECT_EQ(session()["is_first_launch"], false);
+    EXPECT_EQ(session()["is_first_launch"], false);
+
+    // Another data folder is another install.
+    const fs::path other = sdktest::MakeTempDir("sdk-test-other");
+    engine::storage::SetDataDir(other.string());
+    EXPECT_EQ(session()["is_first_launch"], true);
+    engine::storage::SetDataDir(dir_.string());
+    EXPECT_EQ(session()["is_first_launch"], false);
+    std::error_code ec;
+    fs::remove_all(other, ec);
+}
+
+// A conversion text a scenario gives that is not a JSON object is passed on as it stands.
+TEST_F(AttributionTest, ConversionDataThatIsNotAnObjectIsPassedOnUnchanged) {
+    sdk::AttributionScenario s;
+    s.conversionData = "plain text";
+    s.delay = 0;
+    LocalAttributionSdk a(s);
+    Receiver r;
+    a.InitSdk(kDevKey, "com.ricochetheroes.game", &r);
+    a.StartSdk();
+    Frames(a, 3);
+    EXPECT_EQ(r.calls, std::vector<std::string>{"success:plain text"});
+    EXPECT_TRUE(a.firstLaunch());
 }
 
 TEST_F(AttributionTest, AReceiverDestroyedBeforeItsCallbackIsSkipped) {

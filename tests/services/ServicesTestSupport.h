@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/FrameHooks.h"
+#include "engine/device/Device.h"
 #include "engine/device/Screen.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/Storage.h"
@@ -155,7 +156,7 @@ public:
         AdsPosition::positionAppOpen.reset();
         AdsPosition::positionInterstitial.reset();
         AdsPosition::positionRewarded.reset();
-        NetworkReachability::SetOverride(std::nullopt);
+        engine::Device::Reset();
         ClearAdsEvents();
         RegisterServiceComponents();
     }
@@ -164,7 +165,7 @@ public:
         engine::RemoveFrameHook(hook_);
         sdk::Sdks::Reset();
         ClearAdsEvents();
-        NetworkReachability::SetOverride(std::nullopt);
+        engine::Device::Reset();
         std::error_code ec;
         fs::remove_all(dir_, ec);
         WorldTest::TearDown();

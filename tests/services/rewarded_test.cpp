@@ -72,7 +72,7 @@ TEST_F(RewardedTest, ClosedBeforeTheRewardNeverPaysAndTheNextShowReplacesTheActi
 TEST_F(RewardedTest, NoneReadyOfflineRaisesNoInternetAndStartsNoLoad) {
     UseAds({{"adUnits", {{"rewarded", {{"noAnswer", true}}}}}});
     MAXAdsManager* ads = StartAds();
-    NetworkReachability::SetOverride(false);
+    engine::Device::SetInternetReachability(engine::NetworkReachability::NotReachable);
     ads->rewardedAdsRequestState = State::None;
     const int loads = ads_->rewardedLoads;
     events.clear();
@@ -86,6 +86,26 @@ TEST_F(RewardedTest, NoneReadyOfflineRaisesNoInternetAndStartsNoLoad) {
     EXPECT_EQ(paid, 0);
 }
 
+// The network test asks the device, not the advertising network: a network that serves nothing
+// (offline scenario) on a device that is online means "still loading", and an online network on a
+// device without a connection means "no internet".
+TEST_F(RewardedTest, NoneReadyAsksTheDeviceWhetherTheNetworkIsReachable) {
+    UseAds({{"offline", true}});
+    MAXAdsManager* ads = StartAds();
+    ASSERT_FALSE(AdsUtility::IsRewardedAdsReady());
+    ads->rewardedAdsRequestState = State::None;
+    const int loads = ads_->rewardedLoads;
+    events.clear();
+    AdsUtility::ShowRewardedAds("x3_coin", [] {});
+    EXPECT_EQ(events, std::vector<std::string>{"loading"});
+    EXPECT_EQ(ads_->rewardedLoads, loads + 1);
+
+    engine::Device::SetInternetReachability(engine::NetworkReachability::ReachableViaCarrierDataNetwork);
+    events.clear();
+    AdsUtility::ShowRewardedAds("x3_coin", [] {});
+    EXPECT_EQ(events, std::vector<std::string>{"loading"});
+}
+
 TEST_F(RewardedTest, NoneReadyOnlineWithAReloadPendingLoadsAtOnceAndDropsThePendingOne) {
     UseAds({{"adUnits", {{"rewarded", {{"fill", 0}, {"latency", 0.2}}}}}});
     MAXAdsManager* ads = MAXAdsManager::Instance();
@@ -94,7 +114,6 @@ TEST_F(RewardedTest, NoneReadyOnlineWithAReloadPendingLoadsAtOnceAndDropsThePend
     ASSERT_EQ(ads->rewardedAdsRequestState, State::Failed);
     ASSERT_TRUE(ads->loadRewardedAdsDelayRoutine.IsRunning());
     ASSERT_EQ(ads_->rewardedLoads, 1);
-    NetworkReachability::SetOverride(true);
     events.clear();
     int paid = 0;
     AdsUtility::ShowRewardedAds("add_weapon_slots", [&paid] { ++paid; });
@@ -114,7 +133,6 @@ TEST_F(RewardedTest, NoneReadyWhileRequestedStartsNoSecondLoad) {
     UseAds({{"adUnits", {{"rewarded", {{"noAnswer", true}}}}}});
     MAXAdsManager* ads = StartAds();
     ASSERT_EQ(ads->rewardedAdsRequestState, State::Requested);
-    NetworkReachability::SetOverride(true);
     const int loads = ads_->rewardedLoads;
     events.clear();
     AdsUtility::ShowRewardedAds("skip_level_in_game", [] {});
@@ -125,7 +143,6 @@ TEST_F(RewardedTest, NoneReadyWhileRequestedStartsNoSecondLoad) {
 TEST_F(RewardedTest, NoneReadyAndThenLoadedNeverPaysTheDroppedAction) {
     UseAds({{"adUnits", {{"rewarded", {{"fill", 0}}}}}});
     MAXAdsManager* ads = StartAds();
-    NetworkReachability::SetOverride(true);
     int paid = 0;
     AdsUtility::ShowRewardedAds("x3_coin", [&paid] { ++paid; });
     EXPECT_FALSE(ads->RewardedAd_SucceededAction);

@@ -1,0 +1,129 @@
+// The level checker's attempts: a generated throw leaves in the planned direction, a nudged script's
+// release turns and moves as asked, an attempt does not depend on what the process played before, and
+// the worker processes give what the process itself gives.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/app/App.h"
+#include "engine/input/InputScript.h"
+#include "tools/levelcheck/Checker.h"
+#include "tools/levelcheck/LevelRun.h"
+#include "tools/levelcheck/Pool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace levelcheck;
+
+double Gap(double a, double b) {
+    double d = std::fmod(std::fabs(a - b), 360.0);
+    return d > 180 ? 360 - d : d;
+}
+
+class LevelCheckTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = fs::temp_directory_path() / ("levelcheck-test-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        std::string error;
+        ready_ = InitProcess((dir_ / "data").string(), "", error);
+        ASSERT_TRUE(ready_) << error;
+    }
+    static void TearDownTestSuite() {
+        // The scenes end while the engine's services exist, as at the game's own clean exit.
+        if (ready_) engine::App::Shutdown();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    static AttemptSpec Throw(int level, double angle) {
+        AttemptSpec s;
+        s.level = level;
+        s.shots = {Shot{angle, 2.5, -1}};
+        return s;
+    }
+    static std::vector<engine::InputScriptEvent> Script(int level) {
+        std::string error;
+        auto s = engine::InputScript::LoadFile(std::string(LEVELCHECK_SCRIPTS_DIR) + "/Duskhand/Level" + std::to_string(level) + ".input.json", error);
+        EXPECT_TRUE(s) << error;
+        return s ? *s : std::vector<engine::InputScriptEvent>{};
+    }
+    static inline fs::path dir_;
+    static inline bool ready_ = false;
+};
+
+TEST_F(LevelCheckTest, AGeneratedThrowLeavesInThePlannedDirection) {
+    for (double angle : {0.0, 45.0, 135.0, 200.0, 300.0}) {
+        SCOPED_TRACE(angle);
+        const AttemptResult r = RunAttempt(Throw(1, angle));
+        ASSERT_TRUE(r.loaded);
+        EXPECT_EQ(r.shots, 1);
+        ASSERT_EQ(r.releaseAngles.size(), 1u);
+        EXPECT_LT(Gap(r.releaseAngles[0], angle), 0.5);
+        EXPECT_EQ(r.enemies, 1);
+    }
+}
+
+TEST_F(LevelCheckTest, TheScriptWinsAndItsNudgesTurnAndMoveTheRelease) {
+    AttemptSpec plain;
+    plain.level = 1;
+    plain.script = Script(1);
+    const AttemptResult r = RunAttempt(plain);
+    ASSERT_EQ(r.strokes.size(), 1u);
+    ASSERT_TRUE(r.strokes[0].threw);
+    EXPECT_EQ(r.outcome, "win");
+    EXPECT_EQ(r.stars, 3);
+
+    AttemptSpec turned = plain;
+    turned.strokeHands = {{r.strokes[0].handX, r.strokes[0].handY}};
+    turned.nudges = {StrokeNudge{0, 1.0, 0, 0}};
+    const AttemptResult t = RunAttempt(turned);
+    ASSERT_EQ(t.strokes.size(), 1u);
+    EXPECT_NEAR(t.strokes[0].angleDeg - r.strokes[0].angleDeg, 1.0, 0.2);
+
+    AttemptSpec later = plain;
+    later.nudges = {StrokeNudge{0, 0, 2, 0}};
+    const AttemptResult l = RunAttempt(later);
+    ASSERT_EQ(l.strokes.size(), 1u);
+    EXPECT_EQ(l.strokes[0].upFrame, r.strokes[0].upFrame + 2);
+    EXPECT_TRUE(l.strokes[0].threw);
+}
+
+TEST_F(LevelCheckTest, AnAttemptIsTheSameWhateverThisProcessPlayedBefore) {
+    const AttemptResult first = RunAttempt(Throw(3, 10));
+    RunAttempt(Throw(2, 80));  // something else in between, with its own throw and outcome
+    const AttemptResult again = RunAttempt(Throw(3, 10));
+    EXPECT_EQ(first.outcome, again.outcome);
+    EXPECT_EQ(first.frames, again.frames);
+    EXPECT_EQ(first.enemiesKilled, again.enemiesKilled);
+    ASSERT_EQ(first.releaseAngles.size(), again.releaseAngles.size());
+    if (!first.releaseAngles.empty()) {
+        EXPECT_DOUBLE_EQ(first.releaseAngles[0], again.releaseAngles[0]);
+    }
+}
+
+TEST_F(LevelCheckTest, WorkerProcessesGiveWhatTheProcessItselfGives) {
+    const std::vector<AttemptSpec> specs = {Throw(1, 0), Throw(1, 90), Throw(2, 350)};
+    PoolOptions pool;
+    pool.jobs = 2;
+    pool.workDir = (dir_ / "pool").string();
+    const std::vector<AttemptResult> forked = RunAttempts(specs, pool);
+    ASSERT_EQ(forked.size(), specs.size());
+    for (size_t i = 0; i < specs.size(); ++i) {
+        SCOPED_TRACE(i);
+        const AttemptResult here = RunAttempt(specs[i]);
+        EXPECT_EQ(forked[i].outcome, here.outcome);
+        EXPECT_EQ(forked[i].frames, here.frames);
+        EXPECT_EQ(forked[i].enemiesKilled, here.enemiesKilled);
+    }
+}
+
+TEST(LevelCheckLimits, TheShareOfWinningSingleThrowsFallsAlongTheList) {
+    EXPECT_GE(ShareLimit(5), 1.0);
+    EXPECT_DOUBLE_EQ(ShareLimit(6), 0.10);
+    EXPECT_DOUBLE_EQ(ShareLimit(20), 0.10);
+    EXPECT_DOUBLE_EQ(ShareLimit(21), 0.03);
+}
+
+}  // namespace

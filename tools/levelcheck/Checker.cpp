@@ -1,0 +1,430 @@
+#include "tools/levelcheck/Checker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/input/InputScript.h"
+#include "tools/levelcheck/Pool.h"
+
+namespace levelcheck {
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// The release frame of a generated first throw that goes as soon as it can.
+constexpr long long kFirstRelease = kFirstPressFrame + kHoldFrames;
+
+std::vector<double> Pulls(const LevelTarget& t, const CheckConfig& c) {
+    if (!c.pulls.empty()) return c.pulls;
+    // Duskhand's throw does not depend on the pull; Voltclad's force does (capped at 3 units).
+    if (t.hero == ::Hero::Voltclad) return {1.2, 2.1, 3.0};
+    return {2.5};
+}
+
+std::vector<long long> Moments(const LevelTarget& t, const CheckConfig& c) {
+    if (!t.timed || c.moments <= 1) return {-1};
+    std::vector<long long> out;
+    for (int m = 0; m < c.moments; ++m) out.push_back(kFirstRelease + std::llround(m * c.momentStepSeconds * 60));
+    return out;
+}
+
+std::vector<double> Angles(double step) {
+    std::vector<double> out;
+    if (step <= 0) step = 1;
+    for (double a = 0; a < 360 - 1e-9; a += step) out.push_back(std::round(a * 1000) / 1000);
+    return out;
+}
+
+double AngleGap(double a, double b) {
+    double d = std::fmod(std::fabs(a - b), 360.0);
+    return d > 180 ? 360 - d : d;
+}
+
+AttemptSpec Base(const LevelTarget& t, const CheckConfig& c) {
+    AttemptSpec s;
+    s.hero = t.hero;
+    s.level = t.level;
+    s.seed = c.seed;
+    return s;
+}
+
+struct Candidate {
+    std::vector<Shot> shots;
+    int score = 0;
+};
+
+// The `beam` best plans by score, no two of them with their last shots closer than `minGap` degrees
+// (with the same pull and moment).
+std::vector<Candidate> Beam(std::vector<Candidate> all, int beam, double minGap) {
+    std::stable_sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+    std::vector<Candidate> out;
+    for (const Candidate& c : all) {
+        if (static_cast<int>(out.size()) >= beam) break;
+        if (c.score < 0) continue;  // a plan that already lost leads nowhere
+        bool near = false;
+        for (const Candidate& o : out) {
+            if (o.shots.size() != c.shots.size()) continue;
+            bool samePrefix = true;
+            for (size_t i = 0; i + 1 < c.shots.size(); ++i)
+                samePrefix = samePrefix && o.shots[i].angleDeg == c.shots[i].angleDeg && o.shots[i].pull == c.shots[i].pull &&
+                             o.shots[i].releaseFrame == c.shots[i].releaseFrame;
+            const Shot& x = o.shots.back();
+            const Shot& y = c.shots.back();
+            if (samePrefix && x.pull == y.pull && x.releaseFrame == y.releaseFrame && AngleGap(x.angleDeg, y.angleDeg) < minGap) near = true;
+        }
+        if (!near) out.push_back(c);
+    }
+    return out;
+}
+
+std::string Fmt(const char* f, double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, f, v);
+    return b;
+}
+
+// "12-18, 40" from the directions that win, runs joined when they are one step apart.
+std::string Ranges(const std::map<double, bool>& wins, double step) {
+    std::string out;
+    double start = -1, last = -1;
+    auto flush = [&] {
+        if (start < 0) return;
+        out += (out.empty() ? "" : ", ") + Fmt("%g", start) + (last > start ? "-" + Fmt("%g", last) : "");
+    };
+    for (const auto& [a, w] : wins) {
+        if (!w) continue;
+        if (start >= 0 && a - last <= step + 1e-6) {
+            last = a;
+            continue;
+        }
+        flush();
+        start = last = a;
+    }
+    flush();
+    return out;
+}
+
+struct Nudge {
+    std::string name;
+    double turn = 0;
+    long long shift = 0;
+    double pull = 0;
+};
+
+}  // namespace
+
+double ShareLimit(int level) {
+    if (level > 20) return 0.03;
+    if (level > 5) return 0.10;
+    return 1.0;
+}
+
+LevelTarget ReadTarget(const std::string& file, ::Hero hero, int level, const std::string& scriptsDir) {
+    LevelTarget t;
+    t.hero = hero;
+    t.level = level;
+    t.file = file;
+    std::ifstream in(file);
+    if (!in) {
+        t.error = "cannot read " + file;
+        return t;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    const json j = json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        t.error = file + ": not a JSON object";
+        return t;
+    }
+    if (j.contains("components") && j["components"].is_array())
+        for (const json& c : j["components"])
+            if (c.is_object() && c.value("type", "") == "Level") {
+                t.maxShoot = c.value("maxShoot", 0);
+                t.minShoot3Stars = c.value("minShoot3Stars", 0);
+            }
+    // A block that moves or turns makes the moment of the release matter.
+    t.timed = text.find("MovableBlock") != std::string::npos || text.find("RotatableBlock") != std::string::npos;
+    const fs::path script = fs::path(scriptsDir) / ToString(hero) / ("Level" + std::to_string(level) + ".input.json");
+    if (fs::exists(script)) t.scriptFile = script.string();
+    return t;
+}
+
+std::vector<LevelReport> Check(const std::vector<LevelTarget>& levels, const CheckConfig& config) {
+    PoolOptions pool{config.jobs, config.workDir, config.assetsOverlay};
+    std::vector<LevelReport> reports(levels.size());
+    auto say = [&](const std::string& what) {
+        if (config.verbose) std::fprintf(stderr, "levelcheck: %s\n", what.c_str());
+    };
+
+    // ---- phase 1: every single throw, and each script as it stands
+    std::vector<AttemptSpec> specs;
+    std::vector<std::pair<size_t, size_t>> singles(levels.size());  // [first, last) in specs
+    std::vector<std::optional<size_t>> plainScript(levels.size());
+    std::vector<std::optional<std::vector<engine::InputScriptEvent>>> scripts(levels.size());
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const LevelTarget& t = levels[i];
+        reports[i].target = t;
+        if (!t.error.empty()) continue;
+        singles[i].first = specs.size();
+        for (long long moment : Moments(t, config))
+            for (double pull : Pulls(t, config))
+                for (double angle : Angles(config.sweepStepDeg)) {
+                    AttemptSpec s = Base(t, config);
+                    s.shots = {Shot{angle, pull, moment}};
+                    specs.push_back(s);
+                }
+        singles[i].second = specs.size();
+        if (config.checkScripts && !t.scriptFile.empty()) {
+            std::string error;
+            scripts[i] = engine::InputScript::LoadFile(t.scriptFile, error);
+            reports[i].hasScript = true;
+            if (!scripts[i]) {
+                reports[i].scriptOutcome = "unreadable";
+                std::fprintf(stderr, "levelcheck: %s\n", error.c_str());
+                continue;
+            }
+            AttemptSpec s = Base(t, config);
+            s.script = scripts[i];
+            plainScript[i] = specs.size();
+            specs.push_back(s);
+        }
+    }
+    say("phase 1: " + std::to_string(specs.size()) + " attempts");
+    std::vector<AttemptResult> results = RunAttempts(specs, pool);
+
+    // ---- phase 2: nudged scripts, and a second shot after the best first ones where one is not enough
+    std::vector<AttemptSpec> specs2;
+    std::vector<std::vector<std::pair<size_t, std::string>>> nudgeRuns(levels.size());
+    std::vector<std::pair<size_t, size_t>> stage2(levels.size(), {0, 0});
+    std::vector<std::vector<Candidate>> stage2Plans(levels.size());
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const LevelTarget& t = levels[i];
+        if (!t.error.empty()) continue;
+        LevelReport& rep = reports[i];
+        std::map<double, bool> directionWins;
+        std::vector<Candidate> firsts;
+        bool loaded = false;
+        for (size_t k = singles[i].first; k < singles[i].second; ++k) {
+            const AttemptResult& r = results[k];
+            loaded = loaded || r.loaded;
+            ++rep.singleAttempts;
+            const double angle = specs[k].shots[0].angleDeg;
+            directionWins[angle] = directionWins[angle] || r.win();
+            if (r.win()) ++rep.singleWins;
+            if (!r.releaseAngles.empty()) rep.aimError = std::max(rep.aimError, AngleGap(r.releaseAngles[0], angle));
+            firsts.push_back({specs[k].shots, r.score()});
+        }
+        if (!loaded) {
+            rep.flags.push_back("load error");
+            continue;
+        }
+        rep.directions = static_cast<int>(directionWins.size());
+        for (const auto& [a, w] : directionWins) rep.winningDirections += w;
+        rep.winningAngles = Ranges(directionWins, config.sweepStepDeg);
+        if (rep.singleWins > 0) {
+            rep.fewestShots = 1;
+            rep.searchBound = 1;
+            for (size_t k = singles[i].first; k < singles[i].second; ++k)
+                if (results[k].win()) {
+                    rep.fewestShotsAngles = std::vector<double>{specs[k].shots[0].angleDeg};
+                    break;
+                }
+        }
+
+        if (plainScript[i]) {
+            const AttemptResult& r = results[*plainScript[i]];
+            rep.scriptOutcome = r.outcome.empty() ? "undecided" : r.outcome;
+            rep.scriptStars = r.stars;
+            rep.scriptWins = r.win() && r.stars == 3;
+            std::vector<int> throws;
+            std::vector<std::pair<float, float>> hands;
+            for (size_t s = 0; s < r.strokes.size(); ++s) {
+                hands.emplace_back(r.strokes[s].handX, r.strokes[s].handY);
+                if (r.strokes[s].threw) throws.push_back(static_cast<int>(s));
+            }
+            std::vector<Nudge> kinds = {{"turned +1°", 1, 0, 0}, {"turned -1°", -1, 0, 0}, {"2 frames later", 0, 2, 0}, {"2 frames earlier", 0, -2, 0}};
+            if (t.hero == ::Hero::Voltclad) {
+                kinds.push_back({"pull +0.1", 0, 0, 0.1});
+                kinds.push_back({"pull -0.1", 0, 0, -0.1});
+            }
+            for (const Nudge& n : kinds) {
+                std::vector<std::vector<int>> groups;
+                if (!throws.empty()) groups.push_back(throws);
+                if (throws.size() > 1)
+                    for (int s : throws) groups.push_back({s});
+                for (const auto& g : groups) {
+                    const size_t throwNumber = g.size() == 1 ? static_cast<size_t>(std::find(throws.begin(), throws.end(), g[0]) - throws.begin()) + 1 : 0;
+                    AttemptSpec s = Base(t, config);
+                    s.script = scripts[i];
+                    s.strokeHands = hands;
+                    for (int stroke : g) s.nudges.push_back({stroke, n.turn, n.shift, n.pull});
+                    std::string name = n.name;
+                    if (g.size() == 1 && throws.size() > 1) name += " (throw " + std::to_string(throwNumber) + ")";
+                    else if (throws.size() > 1) name += " (every throw)";
+                    nudgeRuns[i].emplace_back(specs2.size(), name);
+                    specs2.push_back(s);
+                }
+            }
+        }
+
+        if (!rep.fewestShots && config.maxSearchShots >= 2 && t.maxShoot >= 2) {
+            stage2Plans[i] = Beam(firsts, config.beam, config.searchStepDeg);
+            stage2[i].first = specs2.size();
+            for (const Candidate& c : stage2Plans[i])
+                for (double pull : Pulls(t, config))
+                    for (double angle : Angles(config.searchStepDeg)) {
+                        AttemptSpec s = Base(t, config);
+                        s.shots = c.shots;
+                        s.shots.push_back(Shot{angle, pull, -1});
+                        specs2.push_back(s);
+                    }
+            stage2[i].second = specs2.size();
+            rep.searchBound = 2;
+        }
+    }
+    say("phase 2: " + std::to_string(specs2.size()) + " attempts");
+    std::vector<AttemptResult> results2 = RunAttempts(specs2, pool);
+
+    // ---- phase 3: a third shot after the best pairs
+    std::vector<AttemptSpec> specs3;
+    std::vector<std::pair<size_t, size_t>> stage3(levels.size(), {0, 0});
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const LevelTarget& t = levels[i];
+        LevelReport& rep = reports[i];
+        for (const auto& [k, name] : nudgeRuns[i]) {
+            ++rep.nudges;
+            if (results2[k].win()) ++rep.nudgesWon;
+            else rep.failedNudges.push_back(name + ": " + (results2[k].outcome.empty() ? "undecided" : results2[k].outcome));
+        }
+        if (stage2[i].second == stage2[i].first) continue;
+        std::vector<Candidate> pairs;
+        for (size_t k = stage2[i].first; k < stage2[i].second; ++k) {
+            if (results2[k].win() && !rep.fewestShots) {
+                rep.fewestShots = 2;
+                std::vector<double> a;
+                for (const Shot& s : specs2[k].shots) a.push_back(s.angleDeg);
+                rep.fewestShotsAngles = a;
+            }
+            pairs.push_back({specs2[k].shots, results2[k].score()});
+        }
+        if (rep.fewestShots || config.maxSearchShots < 3 || t.maxShoot < 3) continue;
+        stage3[i].first = specs3.size();
+        for (const Candidate& c : Beam(pairs, config.beam, config.searchStepDeg))
+            for (double pull : Pulls(t, config))
+                for (double angle : Angles(config.searchStepDeg)) {
+                    AttemptSpec s = Base(t, config);
+                    s.shots = c.shots;
+                    s.shots.push_back(Shot{angle, pull, -1});
+                    specs3.push_back(s);
+                }
+        stage3[i].second = specs3.size();
+        rep.searchBound = 3;
+    }
+    say("phase 3: " + std::to_string(specs3.size()) + " attempts");
+    std::vector<AttemptResult> results3 = RunAttempts(specs3, pool);
+
+    for (size_t i = 0; i < levels.size(); ++i) {
+        LevelReport& rep = reports[i];
+        const LevelTarget& t = levels[i];
+        for (size_t k = stage3[i].first; k < stage3[i].second && !rep.fewestShots; ++k)
+            if (results3[k].win()) {
+                rep.fewestShots = 3;
+                std::vector<double> a;
+                for (const Shot& s : specs3[k].shots) a.push_back(s.angleDeg);
+                rep.fewestShotsAngles = a;
+            }
+        if (!t.error.empty()) {
+            rep.flags.push_back("load error");
+            continue;
+        }
+        if (rep.share() > ShareLimit(t.level)) rep.flags.push_back("too easy");
+        if (config.checkScripts) {
+            if (!rep.hasScript) rep.flags.push_back("no script");
+            else if (!rep.scriptWins) rep.flags.push_back("script fails");
+            else if (rep.nudgesWon < rep.nudges) rep.flags.push_back("fragile");
+        }
+    }
+    return reports;
+}
+
+std::string Table(const std::vector<LevelReport>& reports) {
+    std::ostringstream o;
+    char line[512];
+    std::snprintf(line, sizeof line, "%-10s %5s %5s %6s %13s %7s %6s %7s %-11s %7s  %s\n", "hero", "level", "timed", "shots",
+                  "single wins", "share", "limit", "fewest", "script", "nudged", "flags");
+    o << line;
+    for (const LevelReport& r : reports) {
+        const LevelTarget& t = r.target;
+        const std::string shots = std::to_string(t.maxShoot) + "/" + std::to_string(t.minShoot3Stars);
+        const std::string wins = std::to_string(r.singleWins) + "/" + std::to_string(r.singleAttempts);
+        const std::string fewest = r.fewestShots ? std::to_string(*r.fewestShots) : (r.searchBound ? ">" + std::to_string(r.searchBound) : "-");
+        std::string script = "-";
+        if (r.hasScript) script = r.scriptOutcome + (r.scriptOutcome == "win" ? " " + std::to_string(r.scriptStars) + "*" : "");
+        const std::string nudged = r.nudges ? std::to_string(r.nudgesWon) + "/" + std::to_string(r.nudges) : "-";
+        std::string flags;
+        for (const std::string& f : r.flags) flags += (flags.empty() ? "" : ", ") + f;
+        const double limit = ShareLimit(t.level);
+        std::snprintf(line, sizeof line, "%-10s %5d %5s %6s %13s %6.1f%% %6s %7s %-11s %7s  %s\n", ToString(t.hero).c_str(), t.level,
+                      t.timed ? "yes" : "no", shots.c_str(), wins.c_str(), 100.0 * r.share(),
+                      limit >= 1 ? "-" : Fmt("%.0f%%", 100 * limit).c_str(), fewest.c_str(), script.c_str(), nudged.c_str(), flags.c_str());
+        o << line;
+        for (const std::string& f : r.failedNudges) o << "             nudged script lost: " << f << "\n";
+    }
+    return o.str();
+}
+
+json ToJson(const std::vector<LevelReport>& reports, const CheckConfig& c, double seconds) {
+    json levels = json::array();
+    for (const LevelReport& r : reports) {
+        const LevelTarget& t = r.target;
+        json j = {{"hero", ToString(t.hero)},
+                  {"level", t.level},
+                  {"file", t.file},
+                  {"timed", t.timed},
+                  {"maxShoot", t.maxShoot},
+                  {"minShoot3Stars", t.minShoot3Stars},
+                  {"singleAttempts", r.singleAttempts},
+                  {"singleWins", r.singleWins},
+                  {"singleShare", r.share()},
+                  {"shareLimit", ShareLimit(t.level)},
+                  {"directions", r.directions},
+                  {"winningDirections", r.winningDirections},
+                  {"winningAngles", r.winningAngles},
+                  {"aimErrorDeg", r.aimError},
+                  {"fewestShots", r.fewestShots ? json(*r.fewestShots) : json(nullptr)},
+                  {"searchBound", r.searchBound},
+                  {"fewestShotsAngles", r.fewestShotsAngles ? json(*r.fewestShotsAngles) : json(nullptr)},
+                  {"script", r.hasScript ? json({{"outcome", r.scriptOutcome},
+                                                 {"stars", r.scriptStars},
+                                                 {"winsWithThreeStars", r.scriptWins},
+                                                 {"nudges", r.nudges},
+                                                 {"nudgesWon", r.nudgesWon},
+                                                 {"failedNudges", r.failedNudges}})
+                                         : json(nullptr)},
+                  {"flags", r.flags}};
+        if (!t.error.empty()) j["error"] = t.error;
+        levels.push_back(j);
+    }
+    return {{"config",
+             {{"sweepStepDeg", c.sweepStepDeg},
+              {"pulls", c.pulls},
+              {"moments", c.moments},
+              {"momentStepSeconds", c.momentStepSeconds},
+              {"beam", c.beam},
+              {"searchStepDeg", c.searchStepDeg},
+              {"maxSearchShots", c.maxSearchShots},
+              {"seed", c.seed},
+              {"jobs", c.jobs}}},
+            {"seconds", seconds},
+            {"levels", levels}};
+}
+
+}  // namespace levelcheck
