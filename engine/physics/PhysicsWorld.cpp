@@ -35,11 +35,15 @@ int MaskOf(int group) {
     }
 }
 
-// The tuning assumes bounce and friction combine by average, not Bullet's product.
+// The tuning assumes bounce and friction combine by average, not Bullet's product. A ricochet body's
+// contacts get neither from the solver (it only keeps the body out of the surface); its bounce is
+// made after the step (Ricochet.cpp).
 btScalar AverageRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    if (PhysicsWorld::IsRicochet(a) || PhysicsWorld::IsRicochet(b)) return 0;
     return (a->getRestitution() + b->getRestitution()) * btScalar(0.5);
 }
 btScalar AverageFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    if (PhysicsWorld::IsRicochet(a) || PhysicsWorld::IsRicochet(b)) return 0;
     return (a->getFriction() + b->getFriction()) * btScalar(0.5);
 }
 
@@ -453,6 +457,8 @@ void PhysicsWorld::UpdateMaterial(Rigidbody* rb) {
     const float n = static_cast<float>(rb->parts_.size());
     rb->body_->setFriction(friction / n);
     rb->body_->setRestitution(bounce / n);
+    const bool ricochet = std::any_of(rb->parts_.begin(), rb->parts_.end(), [](const Collider* p) { return p->ricochet; });
+    rb->body_->setUserIndex2(ricochet ? kRicochetMaterial : 0);
 }
 
 void PhysicsWorld::PushBodyPose(Rigidbody* rb) {
@@ -583,7 +589,9 @@ void PhysicsWorld::Simulate(float scaledSeconds) {
 void PhysicsWorld::Step(float dt) {
     EnsureWorld();
     Sync(true);
+    NoteRicochetBodies();
     world_->stepSimulation(dt, 0, dt);
+    Ricochet(dt);
     WriteBack();
     CollectContacts();
     Deliver();
@@ -652,7 +660,9 @@ void PhysicsWorld::CollectContacts() {
         const Contact& ct = contacts_[i];
         const Touch key{ct.a, ct.b};
         const bool was = std::binary_search(touching_.begin(), touching_.end(), key, less);
-        if (!was && ct.distance > kEnterSlop) continue;
+        // A ricochet body reached the surface in this step (its contact was still ahead at the start).
+        const Struck* struck = StruckPair(ct.a, ct.b);
+        if (!was && ct.distance > kEnterSlop && !struck) continue;
         nextTouching_.push_back(key);
         if (was) continue;
         Event e;
@@ -665,11 +675,14 @@ void PhysicsWorld::CollectContacts() {
         e.rb = rbB;
         if (ra) e.va = ra->velocity();
         if (rbB) e.vb = rbB->velocity();
+        // A ricochet body reports the velocity it struck with, not the one it leaves with.
+        if (struck) (struck->self == ct.a ? e.va : e.vb) = struck->velocity;
         e.point = ct.point;
         e.normalOnB = ct.normalOnB;
         events_.push_back(e);
     }
     touching_.swap(nextTouching_);
+    struck_.clear();
 }
 
 namespace {
@@ -722,6 +735,8 @@ void PhysicsWorld::Reset() {
     accumulator_ = 0;
     touching_.clear();
     events_.clear();
+    ricochetStarts_.clear();
+    struck_.clear();
     SetGravity(Vector3(0, -9.81f, 0));
     if (colliders_.empty() && bodies_.empty() && joints_.empty()) {
         world_.reset();

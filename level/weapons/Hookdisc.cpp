@@ -141,7 +141,8 @@ void Hookdisc::HitBody(const engine::Collision& c) {
     auto* character = c.gameObject->GetComponent<Characters::Character>();
     if (!character) return SkipContact(c, "Character");
     ClearTrail();
-    const engine::Vector3 velocity = _rigidbody ? _rigidbody->velocity() : engine::vec::zero;
+    // The velocity it struck with: the disc itself already leaves at the mirror angle.
+    const engine::Vector3 velocity = c.relativeVelocity + c.otherVelocity;
     if (!character->isDead) {
         character->isDead = true;
         character->killedByWeaponId = id;
@@ -166,7 +167,7 @@ void Hookdisc::HitBodyPart(const engine::Collision& c) {
     Characters::Character* character = part->character.Get();
     if (!character) return SkipContact(c, "figure behind its BodyPart");
     if (Manager::VfxManager* vfx = Manager::VfxManager::Instance.Get())
-        vfx->AddBloodEffect(part->transform, _rigidbody ? _rigidbody->velocity() : engine::vec::zero);
+        vfx->AddBloodEffect(part->transform, c.relativeVelocity + c.otherVelocity);
     Hide();
     ClearTrail();
     if (!_playHitCharacterSfx) {
