@@ -122,6 +122,23 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, int childIndex) {
     }
 }
 
+Collider* PhysicsWorld::ColliderAt(const btCollisionObject* o, int childIndex, const btVector3& point) {
+    if (Collider* c = ColliderOf(o, childIndex)) return c;
+    if (!o || o->getUserIndex() != kBody) return nullptr;
+    auto* rb = static_cast<Rigidbody*>(o->getUserPointer());
+    Collider* best = nullptr;
+    float bestDistance = 0;
+    const Vector3 p = bt::V(point);
+    for (Collider* part : rb->parts_) {
+        const float d = glm::length(part->ClosestPoint(p) - p);
+        if (!best || d < bestDistance) {
+            best = part;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
 void PhysicsWorld::WakeAround(const btVector3& mn, const btVector3& mx) {
     if (!world_) return;
     WakeCallback cb;
@@ -624,8 +641,8 @@ void PhysicsWorld::CollectContacts() {
         const btCollisionObject* o1 = m->getBody1();
         for (int k = 0; k < np; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
-            Collider* c0 = ColliderOf(o0, pt.m_index0);
-            Collider* c1 = ColliderOf(o1, pt.m_index1);
+            Collider* c0 = ColliderAt(o0, pt.m_index0, pt.getPositionWorldOnA());
+            Collider* c1 = ColliderAt(o1, pt.m_index1, pt.getPositionWorldOnB());
             if (!c0 || !c1 || c0 == c1) continue;
             // A body does not touch itself (a trigger riding on it, say).
             if (c0->owner_ && c0->owner_ == c1->owner_) continue;

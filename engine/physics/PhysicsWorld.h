@@ -60,6 +60,9 @@ public:
 
     // The collider behind a collision object (and compound child index).
     static Collider* ColliderOf(const btCollisionObject* o, int childIndex);
+    // The same, for a contact point that may not name its child (a predictive contact on a compound
+    // body): then the part nearest to the point.
+    static Collider* ColliderAt(const btCollisionObject* o, int childIndex, const btVector3& point);
     // Wakes the dynamic bodies whose boxes meet this box.
     void WakeAround(const btVector3& mn, const btVector3& mx);
     // Sets a body's placement from its transform now.

@@ -52,8 +52,8 @@ void PhysicsWorld::Ricochet(float dt) {
             const btVector3 n = selfIs0 ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB;  // from the surface toward the body
             const btScalar approach = start.v.dot(n);
             if (approach > -kApproachEpsilon || pt.getDistance() > -approach * dt + kReachSlop) continue;
-            Collider* self = ColliderOf(body, selfIs0 ? pt.m_index0 : pt.m_index1);
-            Collider* hit = ColliderOf(other, selfIs0 ? pt.m_index1 : pt.m_index0);
+            Collider* self = ColliderAt(body, selfIs0 ? pt.m_index0 : pt.m_index1, pt.getPositionWorldOnA());
+            Collider* hit = ColliderAt(other, selfIs0 ? pt.m_index1 : pt.m_index0, selfIs0 ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
             if (!self || !hit || self == hit) continue;
             const btScalar along = v.dot(n);
             if (along < 0) v -= n * (2 * along);
@@ -80,7 +80,8 @@ void PhysicsWorld::Ricochet(float dt) {
             if (!other || other->isStaticOrKinematicObject() || (other->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
                 continue;
             const bool hitThis = std::any_of(struck_.begin(), struck_.end(), [&](const Struck& s) {
-                const Collider* c = ColliderOf(other, selfIs0 ? m->getContactPoint(0).m_index1 : m->getContactPoint(0).m_index0);
+                const btManifoldPoint& p0 = m->getContactPoint(0);
+                const Collider* c = ColliderAt(other, selfIs0 ? p0.m_index1 : p0.m_index0, selfIs0 ? p0.getPositionWorldOnB() : p0.getPositionWorldOnA());
                 return c && (s.a == c->GetInstanceID() || s.b == c->GetInstanceID());
             });
             if (!hitThis) continue;
