@@ -157,8 +157,14 @@ void Hookdisc::HitBody(const engine::Collision& c) {
     Manager::LevelManager* lm = Manager::LevelManager::Instance.Get();
     const bool onlyEnemy = dynamic_cast<Characters::Enemy*>(character) && lm && lm->currentEnemies.size() == 1 &&
                            lm->currentHostages.empty();
-    if (onlyEnemy) Hide();
-    else SelfDestruct().Forget();
+    if (onlyEnemy) {
+        Hide();
+    } else {
+        // A figure is no surface to ricochet from: the disc flies on the way it struck, so that it can
+        // strike a second figure and never comes back at the thrower.
+        if (_rigidbody) _rigidbody->SetVelocity(velocity);
+        SelfDestruct().Forget();
+    }
 }
 
 void Hookdisc::HitBodyPart(const engine::Collision& c) {
