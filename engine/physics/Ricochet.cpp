@@ -1,7 +1,9 @@
 // The ricochet rule. The solver only keeps a ricochet body out of what it meets (no bounce, no friction
 // for its contacts); after the step, each surface the body reached in it mirrors the velocity the body
 // had before the step about the contact normal, at full speed, and the body keeps the spin it had
-// before. A dynamic body struck is given the opposite of the change, so momentum is kept.
+// before. A dynamic body struck is pushed as the average rule would have pushed it (an impulse of
+// (1 + mean bounce) x reduced mass x approach speed along the normal), the solver's share included, so
+// blocks, weights and figures take a strike as they always did.
 #include <algorithm>
 
 #include "engine/physics/BulletMath.h"
@@ -70,24 +72,35 @@ void PhysicsWorld::Ricochet(float dt) {
         body->setLinearVelocity(v);
         body->setAngularVelocity(start.w);
         body->activate(true);
-        // What was struck takes the opposite of the change the rule made, where it can move.
-        const btVector3 change = (v - solved) / body->getInvMass();
+        // What was struck and can move gets the rest of the push the average rule gives it.
         for (int i = 0; i < manifolds; ++i) {
             btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
             const bool selfIs0 = m->getBody0() == body;
             if ((!selfIs0 && m->getBody1() != body) || m->getNumContacts() == 0) continue;
             btRigidBody* other = btRigidBody::upcast(const_cast<btCollisionObject*>(selfIs0 ? m->getBody1() : m->getBody0()));
-            if (!other || other->isStaticOrKinematicObject() || (other->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+            if (!other || other->isStaticOrKinematicObject() || other->getInvMass() <= 0 ||
+                (other->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
                 continue;
-            const bool hitThis = std::any_of(struck_.begin(), struck_.end(), [&](const Struck& s) {
-                const btManifoldPoint& p0 = m->getContactPoint(0);
-                const Collider* c = ColliderAt(other, selfIs0 ? p0.m_index1 : p0.m_index0, selfIs0 ? p0.getPositionWorldOnB() : p0.getPositionWorldOnA());
-                return c && (s.a == c->GetInstanceID() || s.b == c->GetInstanceID());
+            int best = 0;
+            for (int k = 1; k < m->getNumContacts(); ++k)
+                if (m->getContactPoint(k).getDistance() < m->getContactPoint(best).getDistance()) best = k;
+            const btManifoldPoint& pt = m->getContactPoint(best);
+            const btVector3 n = selfIs0 ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB;
+            const Collider* c = ColliderAt(other, selfIs0 ? pt.m_index1 : pt.m_index0, selfIs0 ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
+            const bool hitThis = c && std::any_of(struck_.begin(), struck_.end(), [&](const Struck& s) {
+                return s.a == c->GetInstanceID() || s.b == c->GetInstanceID();
             });
             if (!hitThis) continue;
-            const btManifoldPoint& pt = m->getContactPoint(0);
+            const btScalar given = (start.v - solved).dot(-n) / body->getInvMass();  // the solver's push
+            const btVector3 otherBefore = other->getLinearVelocity() + n * (given * other->getInvMass());
+            const btScalar approach = -(start.v - otherBefore).dot(n);
+            if (approach <= 0) continue;
+            const btScalar reduced = 1 / (body->getInvMass() + other->getInvMass());
+            const btScalar bounce = (body->getRestitution() + other->getRestitution()) * btScalar(0.5);
+            const btScalar wanted = (1 + bounce) * reduced * approach;
+            if (wanted <= given) continue;
             const btVector3 at = selfIs0 ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA();
-            other->applyImpulse(-change, at - other->getCenterOfMassPosition());
+            other->applyImpulse(-n * (wanted - given), at - other->getCenterOfMassPosition());
             other->activate(true);
         }
     }
