@@ -330,6 +330,7 @@ void World::ProcessDestroys() {
 }
 
 size_t World::ComponentCount() { return S().lists[kAllList].items.size() - S().lists[kAllList].nulls; }
+size_t World::PendingStartCount() { return S().startQueue.size(); }
 size_t World::PendingDestroyCount() { return S().destroyQueue.size(); }
 
 }  // namespace engine
