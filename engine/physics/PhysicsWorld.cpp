@@ -85,9 +85,19 @@ PhysicsWorld::PhysicsWorld() {
     gCalculateCombinedFrictionCallback = &AverageFriction;
 }
 
+btDefaultCollisionConstructionInfo PhysicsWorld::CollisionConstruction() {
+    btDefaultCollisionConstructionInfo info;
+    // Bullet's defaults pool 4096 contact manifolds and 4096 collision algorithms up front (about
+    // 4 MiB). A level has a few hundred touching pairs at most; beyond the pool Bullet allocates one
+    // by one, so this bounds only what is reserved, not what can touch.
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 void PhysicsWorld::EnsureWorld() {
     if (world_) return;
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(CollisionConstruction());
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -566,7 +576,6 @@ void PhysicsWorld::Sync(bool full) {
 }
 
 void PhysicsWorld::Simulate(float scaledSeconds) {
-    EnsureWorld();
     const double fixed = Time::fixedDeltaTime();
     if (scaledSeconds > 0) accumulator_ += scaledSeconds;
     int steps = 0;
@@ -581,7 +590,7 @@ void PhysicsWorld::Simulate(float scaledSeconds) {
 }
 
 void PhysicsWorld::Step(float dt) {
-    EnsureWorld();
+    if (!world_) return;  // nothing has come on: nothing moves, touches or is reported
     Sync(true);
     world_->stepSimulation(dt, 0, dt);
     WriteBack();

@@ -32,6 +32,12 @@ public:
     enum Owner : int { kNone = 0, kCollider = 1, kBody = 2 };
 
     static PhysicsWorld& Get();
+    // Bullet's world is made when the first collider, body or joint comes on: a scene without any
+    // (the home screen) never pays for its pools.
+    bool hasWorld() const { return world_ != nullptr; }
+    // The collision configuration our world uses (pool sizes), for anything that builds a world to
+    // compare with ours.
+    static btDefaultCollisionConstructionInfo CollisionConstruction();
     btDiscreteDynamicsWorld& world() {
         EnsureWorld();
         return *world_;
