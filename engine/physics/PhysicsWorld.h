@@ -107,13 +107,15 @@ private:
     struct Touch {
         uint64_t a = 0, b = 0;  // instance ids, a < b
     };
+    // One contact point between two colliders (a < b by instance id). Its place and normal are read
+    // from Bullet's point only for the few that start a touch.
     struct Contact {
         uint64_t a = 0, b = 0;
         Collider* ca = nullptr;
         Collider* cb = nullptr;
         float distance = 0;
-        Vector3 point{0, 0, 0};
-        Vector3 normalOnB{0, 0, 0};  // from cb toward ca
+        bool swapped = false;  // ca is Bullet's body 1
+        const btManifoldPoint* point = nullptr;
     };
     std::vector<Touch> touching_;  // sorted pairs touching after the last step
     std::vector<Contact> contacts_;
