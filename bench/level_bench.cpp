@@ -2,9 +2,15 @@
 // a whole attempt of an authored level driven by its winning script, a level load, and a retry.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 
 #include "core/GlobalVariable.h"
 #include "core/Util.h"
@@ -29,6 +35,23 @@ namespace {
 
 constexpr double kDt = 1.0 / 60.0;
 
+// The frame's cost is the CPU time of the thread that runs it (the machine may be shared).
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Per level: CPU milliseconds a frame and times faster than real time, for the summary.
+struct LevelFigures {
+    double msPerFrame = 0;
+    double xRealTime = 0;
+};
+std::map<int, LevelFigures>& Figures() {
+    static std::map<int, LevelFigures> f;
+    return f;
+}
+
 void SetUpProcess() {
     static bool done = false;
     if (done) return;
@@ -45,15 +68,14 @@ void SetUpProcess() {
     Utils::Util::LoadGameData();
 }
 
-// Physics stage time, from hooks just before and after the physics step of every frame.
+// Physics stage CPU time, from hooks just before and after the physics step of every frame.
 struct PhysicsClock {
     double seconds = 0;
-    std::chrono::steady_clock::time_point start;
+    double start = 0;
     HookId before = 0, after = 0;
     PhysicsClock() {
-        before = AddFrameHook(FrameStage::Physics, [this] { start = std::chrono::steady_clock::now(); }, -1000000);
-        after = AddFrameHook(FrameStage::Physics, [this] {
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }, 1000000);
+        before = AddFrameHook(FrameStage::Physics, [this] { start = ThreadCpuSeconds(); }, -1000000);
+        after = AddFrameHook(FrameStage::Physics, [this] { seconds += ThreadCpuSeconds() - start; }, 1000000);
     }
     ~PhysicsClock() {
         RemoveFrameHook(before);
@@ -62,6 +84,20 @@ struct PhysicsClock {
 };
 
 fs::path ScriptOf(int level) { return fs::path(TEST_LEVELS_DIR) / "Duskhand" / ("Level" + std::to_string(level) + ".input.json"); }
+
+// Every level that has a winning script.
+std::vector<int> ScriptedLevels() {
+    std::vector<int> out;
+    const std::regex name(R"(Level(\d+)\.input\.json)");
+    std::error_code ec;
+    for (auto& f : fs::directory_iterator(fs::path(TEST_LEVELS_DIR) / "Duskhand", ec)) {
+        std::smatch m;
+        const std::string file = f.path().filename().string();
+        if (std::regex_match(file, m, name)) out.push_back(std::stoi(m[1]));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 void BM_LevelAttemptToOutcome(benchmark::State& state) {
     SetUpProcess();
@@ -85,14 +121,14 @@ void BM_LevelAttemptToOutcome(benchmark::State& state) {
         LevelHarness::Start(::Hero::Duskhand, level);
         PhysicsClock clock;
         state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = ThreadCpuSeconds();
         int f = 0;
         for (; f < 3000; ++f) {
             App::Frame(kDt);
             auto* game = Manager::GameManager::Instance.Get();
             if (game && game->finishLevel) break;
         }
-        cpu += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpu += ThreadCpuSeconds() - t0;
         physics += clock.seconds;
         frames += f + 1;
     }
@@ -100,8 +136,8 @@ void BM_LevelAttemptToOutcome(benchmark::State& state) {
     state.counters["ms_per_frame"] = 1000.0 * cpu / static_cast<double>(frames);
     state.counters["x_real_time"] = static_cast<double>(frames) * kDt / cpu;
     state.counters["physics_share"] = physics / cpu;
+    Figures()[level] = {1000.0 * cpu / static_cast<double>(frames), static_cast<double>(frames) * kDt / cpu};
 }
-BENCHMARK(BM_LevelAttemptToOutcome)->DenseRange(1, 15)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LevelLoad(benchmark::State& state) {
     SetUpProcess();
@@ -144,4 +180,20 @@ BENCHMARK(BM_Retry)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The goal: every level at most 0.2 ms of CPU a frame on average and at least 80 times real time.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    auto* attempt = benchmark::RegisterBenchmark("BM_LevelAttemptToOutcome", BM_LevelAttemptToOutcome);
+    for (int level : ScriptedLevels()) attempt->Arg(level);
+    attempt->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (Figures().empty()) return 0;
+    const auto heaviest = std::max_element(Figures().begin(), Figures().end(),
+                                           [](const auto& a, const auto& b) { return a.second.msPerFrame < b.second.msPerFrame; });
+    const bool met = heaviest->second.msPerFrame <= 0.2 && heaviest->second.xRealTime >= 80.0;
+    std::printf("heaviest level: Duskhand %d, %.4f ms CPU a frame, %.1fx real time (goal: <= 0.2 ms, >= 80x): %s\n", heaviest->first,
+                heaviest->second.msPerFrame, heaviest->second.xRealTime, met ? "met" : "NOT MET");
+    return 0;
+}

@@ -1,10 +1,15 @@
 // Ten simulated seconds of a busy level: 60 small boxes and spheres locked to the z = 0 plane, five
 // ragdolls of 11 jointed boxes, a static ground and one ray per step — through our layer (real frames)
-// and, beside it, the same scene stepped by Bullet directly.
+// and, beside it, the same scene with the same Bullet settings stepped by Bullet directly.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -15,6 +20,7 @@
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RegisterPhysics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -121,9 +127,12 @@ void BM_OurLayer(benchmark::State& state) {
 }
 BENCHMARK(BM_OurLayer)->Unit(benchmark::kMillisecond);
 
-// Bullet alone: the same bodies, shapes, limits, material rule and continuous collision settings.
+// Bullet alone: the same scene with the same Bullet settings as our layer gives it, so that the ratio
+// measures the layer: the same collision pools, no per-step box update of objects that never move, a
+// static ground that sleeps, the same filter groups, margins, damping, gravity, material averages,
+// continuous collision settings, and joint frames built from each joint's axis the way the layer does.
 struct BulletScene {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{PhysicsWorld::CollisionConstruction()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -132,30 +141,77 @@ struct BulletScene {
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     std::vector<std::unique_ptr<btTypedConstraint>> joints;
     std::unique_ptr<btCollisionObject> ground;
+    // The components' own defaults, so both sides use the same values.
+    const Rigidbody bodyDefaults;
+    const CharacterJoint coneDefaults;
+    const BoxCollider colliderDefaults;
+
+    static constexpr int kAll = PhysicsWorld::kStatic | PhysicsWorld::kKinematic | PhysicsWorld::kDynamic |
+                                PhysicsWorld::kStaticTrigger | PhysicsWorld::kBodyTrigger | PhysicsWorld::kQuery;
 
     static btVector3 V(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+    static std::unique_ptr<btBoxShape> Box(const Vector3& half) {
+        auto box = std::make_unique<btBoxShape>(V(half));
+        box->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
+        return box;
+    }
+    // Bullet damps as v·(1 − d)^dt; the layer's drag means v / (1 + drag·dt) a step.
+    static float Damping(float drag) {
+        if (drag <= 0) return 0;
+        return static_cast<float>(1.0 - std::pow(1.0 / (1.0 + static_cast<double>(drag) * kDt), 1.0 / kDt));
+    }
     btRigidBody* Body(btCollisionShape* shape, const Vector3& p, float thin) {
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shape, btVector3(1, 1, 1));
+        auto b = std::make_unique<btRigidBody>(info);
+        b->setFlags(b->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        const btTransform pose(btQuaternion::getIdentity(), V(p));
+        b->setWorldTransform(pose);
+        b->setInterpolationWorldTransform(pose);
         btVector3 inertia;
-        shape->calculateLocalInertia(1, inertia);
-        auto b = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1, nullptr, shape, inertia));
-        b->setWorldTransform(btTransform(btQuaternion::getIdentity(), V(p)));
-        b->setFriction(0.6f);
-        b->setDamping(0, 0.05f);
+        shape->calculateLocalInertia(bodyDefaults.mass, inertia);
+        b->setMassProps(bodyDefaults.mass, inertia);
+        b->updateInertiaTensor();
+        b->setFriction(colliderDefaults.friction);
+        b->setRestitution(colliderDefaults.bounciness);
+        b->setDamping(Damping(bodyDefaults.drag), Damping(bodyDefaults.angularDrag));
+        b->setGravity(btVector3(0, -9.81f, 0));
         b->setCcdMotionThreshold(thin);
         b->setCcdSweptSphereRadius(thin * 0.9f);
-        world.addRigidBody(b.get());
+        world.addRigidBody(b.get(), PhysicsWorld::kDynamic, kAll);
         bodies.push_back(std::move(b));
         return bodies.back().get();
     }
+    // The joint frame the layer builds: `axis` (x, or z for a hinge) and the secondary axis made square to it.
+    static btTransform Frame(const Vector3& anchor, Vector3 axis, Vector3 second, bool hinge) {
+        second = Normalized(second - axis * glm::dot(second, axis));
+        if (second == vec::zero) second = Normalized(glm::cross(axis, std::fabs(axis.y) < 0.9f ? vec::up : vec::right));
+        Vector3 x, y, z;
+        if (hinge) {
+            z = axis;
+            x = second;
+            y = glm::cross(z, x);
+        } else {
+            x = axis;
+            y = second;
+            z = glm::cross(x, y);
+        }
+        return btTransform(btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z), V(anchor));
+    }
     BulletScene() {
         world.setGravity(btVector3(0, -9.81f, 0));
-        shapes.push_back(std::make_unique<btBoxShape>(btVector3(20, 0.5f, 5)));
+        world.setForceUpdateAllAabbs(false);
+        shapes.push_back(Box(Vector3(20, 0.5f, 5)));
         ground = std::make_unique<btCollisionObject>();
         ground->setCollisionShape(shapes.back().get());
+        ground->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        ground->setFriction(colliderDefaults.friction);
+        ground->setRestitution(colliderDefaults.bounciness);
+        ground->forceActivationState(ISLAND_SLEEPING);
         ground->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-        world.addCollisionObject(ground.get());
+        world.addCollisionObject(ground.get(), PhysicsWorld::kStatic,
+                                 PhysicsWorld::kKinematic | PhysicsWorld::kDynamic | PhysicsWorld::kBodyTrigger | PhysicsWorld::kQuery);
         for (int i = 0; i < kSmallBodies; ++i) {
-            if (i % 2) shapes.push_back(std::make_unique<btBoxShape>(btVector3(0.15f, 0.15f, 0.15f)));
+            if (i % 2) shapes.push_back(Box(Vector3(0.15f)));
             else shapes.push_back(std::make_unique<btSphereShape>(0.15f));
             btRigidBody* b = Body(shapes.back().get(), SmallBodyPosition(i), 0.15f);
             b->setLinearFactor(btVector3(1, 1, 0));
@@ -165,25 +221,24 @@ struct BulletScene {
             btRigidBody* bones[11] = {};
             for (int b = 0; b < 11; ++b) {
                 const Vector3 h = kBones[b].size * 0.5f;
-                shapes.push_back(std::make_unique<btBoxShape>(V(h)));
+                shapes.push_back(Box(h));
                 bones[b] = Body(shapes.back().get(), BoneWorld(r, b), std::min({h.x, h.y, h.z}));
             }
             for (int b = 1; b < 11; ++b) {
                 btRigidBody* a = bones[b];
                 btRigidBody* p = bones[kBones[b].parent];
-                const btVector3 anchor = V(BoneWorld(r, b));
-                btTransform frame;
-                frame.setIdentity();
-                frame.setOrigin(anchor);
-                if (!kBones[b].hinge) frame.getBasis().setRotation(btQuaternion(btVector3(0, 0, 1), 0));
+                const bool hinge = kBones[b].hinge;
+                const Vector3 axis = hinge ? Vector3(0, 0, 1) : Normalized(kBones[b].offset);
+                const btTransform frame = Frame(BoneWorld(r, b), axis, hinge ? Vector3(0, 1, 0) : coneDefaults.swingAxis, hinge);
                 const btTransform fa = a->getWorldTransform().inverse() * frame, fb = p->getWorldTransform().inverse() * frame;
-                if (kBones[b].hinge) {
-                    auto hinge = std::make_unique<btHingeConstraint>(*a, *p, fa, fb, false);
-                    hinge->setLimit(-1.5707963f, 0);
-                    joints.push_back(std::move(hinge));
+                if (hinge) {
+                    auto h = std::make_unique<btHingeConstraint>(*a, *p, fa, fb, false);
+                    h->setLimit(-90 * kDeg2Rad, 0);
+                    joints.push_back(std::move(h));
                 } else {
                     auto cone = std::make_unique<btConeTwistConstraint>(*a, *p, fa, fb);
-                    cone->setLimit(0.698f, 0.698f, 1.2217f);
+                    const float twist = std::max(std::fabs(coneDefaults.lowTwistLimit), std::fabs(coneDefaults.highTwistLimit)) * kDeg2Rad;
+                    cone->setLimit(std::fabs(coneDefaults.swing2Limit) * kDeg2Rad, std::fabs(coneDefaults.swing1Limit) * kDeg2Rad, twist);
                     joints.push_back(std::move(cone));
                 }
                 world.addConstraint(joints.back().get(), true);
@@ -195,23 +250,30 @@ struct BulletScene {
         for (auto& b : bodies) world.removeRigidBody(b.get());
         world.removeCollisionObject(ground.get());
     }
+    // One step and the probe's ray, filtered as the layer filters a query.
+    int StepAndCast() {
+        world.stepSimulation(kDt, 0, kDt);
+        btCollisionWorld::ClosestRayResultCallback ray(btVector3(0, 10, 0), btVector3(0, -10, 0));
+        ray.m_collisionFilterGroup = PhysicsWorld::kQuery;
+        ray.m_collisionFilterMask = PhysicsWorld::kStatic | PhysicsWorld::kKinematic | PhysicsWorld::kDynamic |
+                                    PhysicsWorld::kStaticTrigger | PhysicsWorld::kBodyTrigger;
+        world.rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
+        return ray.hasHit() ? 1 : 0;
+    }
 };
 
-btScalar Average(const btCollisionObject* a, const btCollisionObject* b) { return (a->getFriction() + b->getFriction()) * 0.5f; }
+// Bullet's material rules are process-wide: the layer installs its own when it starts, and the direct
+// loop runs under the very same.
+void InstallLayerMaterialRules() { PhysicsWorld::Get(); }
 
 void BM_BulletAlone(benchmark::State& state) {
-    gCalculateCombinedFrictionCallback = &Average;
+    InstallLayerMaterialRules();
     for (auto _ : state) {
         state.PauseTiming();
         auto scene = std::make_unique<BulletScene>();
         state.ResumeTiming();
         int hits = 0;
-        for (int i = 0; i < kSteps; ++i) {
-            scene->world.stepSimulation(kDt, 0, kDt);
-            btCollisionWorld::ClosestRayResultCallback ray(btVector3(0, 10, 0), btVector3(0, -10, 0));
-            scene->world.rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
-            hits += ray.hasHit();
-        }
+        for (int i = 0; i < kSteps; ++i) hits += scene->StepAndCast();
         benchmark::DoNotOptimize(hits);
         state.PauseTiming();
         scene.reset();
@@ -219,6 +281,58 @@ void BM_BulletAlone(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BulletAlone)->Unit(benchmark::kMillisecond);
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : (n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
+}
+
+// The goal: our layer at most 1.25 times the direct loop, as the median of interleaved repetitions
+// (one of ours, one direct, and again), each timed in thread CPU time, so a busy machine slows both alike.
+void BM_LayerOverDirect(benchmark::State& state) {
+    SetLogToStderr(false);
+    RegisterPhysicsComponents();
+    Physics::Install();
+    InstallLayerMaterialRules();
+    const int repetitions = static_cast<int>(state.range(0));
+    std::vector<double> ours, direct, ratios;
+    for (auto _ : state) {
+        for (int r = 0; r < repetitions; ++r) {
+            SceneManager::ResetAll();
+            Physics::Reset();
+            Time::Reset();
+            BuildOurScene();
+            double t0 = ThreadCpuSeconds();
+            for (int i = 0; i < kSteps; ++i) App::Frame(kDt);
+            const double a = ThreadCpuSeconds() - t0;
+            SceneManager::ResetAll();
+
+            auto scene = std::make_unique<BulletScene>();
+            int hits = 0;
+            t0 = ThreadCpuSeconds();
+            for (int i = 0; i < kSteps; ++i) hits += scene->StepAndCast();
+            const double b = ThreadCpuSeconds() - t0;
+            benchmark::DoNotOptimize(hits);
+            scene.reset();
+            ours.push_back(a);
+            direct.push_back(b);
+            ratios.push_back(a / b);
+        }
+    }
+    state.counters["ours_ms"] = 1000.0 * Median(ours);
+    state.counters["direct_ms"] = 1000.0 * Median(direct);
+    state.counters["ratio"] = Median(ratios);
+    std::printf("our layer over the direct loop: %.3fx (median of %zu interleaved repetitions; goal <= 1.25x): %s\n", Median(ratios),
+                ratios.size(), Median(ratios) <= 1.25 ? "met" : "NOT MET");
+}
+BENCHMARK(BM_LayerOverDirect)->Arg(9)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

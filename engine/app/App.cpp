@@ -39,6 +39,17 @@ State& S() {
     static State s;
     return s;
 }
+
+// A program that runs frames but never calls Shutdown (a bench, a tool) still ends its objects and
+// their routines and tasks before any static object goes: the thread that ran the frames does it as
+// it exits. After a clean Shutdown there is nothing left for it.
+struct EndAtThreadExit {
+    ~EndAtThreadExit() {
+        SceneManager::ResetAll();
+        Scheduler::Reset();
+    }
+};
+void ArmEndAtThreadExit() { [[maybe_unused]] thread_local EndAtThreadExit guard; }
 }  // namespace
 
 std::string App::GameAssetsDir() { return GAME_ASSETS_DIR; }
@@ -91,6 +102,7 @@ bool App::Init(const Options& options, std::string& error) {
 const Options& App::options() { return S().options; }
 
 void App::Frame(double seconds) {
+    ArmEndAtThreadExit();
     Time::BeginFrame(seconds);
     RunFrameHooks(FrameStage::Input);        // 1
     RunFrameHooks(FrameStage::Callbacks);    // 2: outside services queue what they have to say...

@@ -1,6 +1,8 @@
 #pragma once
-// A sound, decoded once into 16-bit samples. Loaded from WAV files by resource path
-// ("Sounds/Click_0" → Sounds/Click_0.wav in the first content root that has it).
+// A sound as 16-bit samples. Loaded from WAV files by resource path ("Sounds/Click_0" →
+// Sounds/Click_0.wav in the first content root that has it): loading reads and checks the file's
+// header (format, rate, length); the samples are decoded the first time something asks for them, so
+// a run that never plays a sound (headless) never holds them.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,10 +15,12 @@ public:
     std::string assetPath;  // resource path it was loaded from, or the name given to Create
     int frequency = 44100;
     int channels = 1;
-    std::vector<int16_t> data;  // interleaved
+    // Interleaved samples, decoded on first use for a clip loaded from a file.
+    const std::vector<int16_t>& data() const;
+    bool decoded() const { return !pending_; }
 
-    // Sample frames (one per channel group) and seconds.
-    int64_t samples() const { return channels > 0 ? static_cast<int64_t>(data.size()) / channels : 0; }
+    // Sample frames (one per channel group) and seconds; known without decoding.
+    int64_t samples() const { return frames_; }
     float length() const { return frequency > 0 ? static_cast<float>(samples()) / static_cast<float>(frequency) : 0.0f; }
     // Process-unique, so a backend can keep its own copy of the clip without holding the clip.
     uint64_t id() const { return id_; }
@@ -33,7 +37,12 @@ public:
     AudioClip();
 
 private:
+    struct Pending;  // where the samples of a clip not yet decoded are
+    void SetData(std::vector<int16_t> samples);
     uint64_t id_;
+    int64_t frames_ = 0;
+    mutable std::vector<int16_t> data_;
+    mutable std::shared_ptr<Pending> pending_;
 };
 
 }  // namespace engine

@@ -74,7 +74,7 @@ SdlMixerBackend::~SdlMixerBackend() {
 }
 
 VoiceId SdlMixerBackend::Play(const std::shared_ptr<AudioClip>& clip, float volume, bool loop) {
-    if (!clip || clip->data.empty()) return 0;
+    if (!clip || clip->samples() == 0) return 0;
     Mix_Chunk* chunk = impl_->ChunkFor(clip);
     if (!chunk) return 0;
     int channel = -1;

@@ -14,9 +14,11 @@ struct Table {
     uint64_t live = 0;
     uint64_t nextId = 1;
 };
+// Never destroyed: an object that outlives main (a program that never tears its scenes down) still
+// gives its slot back safely from the static destructors.
 Table& T() {
-    static Table table;
-    return table;
+    static Table* table = new Table;
+    return *table;
 }
 }  // namespace
 
@@ -36,13 +38,17 @@ Object::Object() {
     ++t.live;
 }
 
-Object::~Object() {
+Object::~Object() { ReleaseHandle(); }
+
+void Object::ReleaseHandle() {
+    if (index_ == 0) return;
     Table& t = T();
     Slot& s = t.slots[index_];
     s.object = nullptr;
     if (++s.generation == 0) s.generation = 1;  // generation 0 is reserved for "none"
     t.free.push_back(index_);
     --t.live;
+    index_ = 0;
 }
 
 Object* Object::Resolve(uint32_t index, uint32_t generation) {

@@ -26,6 +26,10 @@ public:
     static Object* Resolve(uint32_t index, uint32_t generation);
     static uint64_t LiveCount();
 
+    // Handles read as none from now on; the owner calls it just before it deletes the object, so no
+    // handle ever resolves to an object whose destruction has begun.
+    void ReleaseHandle();
+
 private:
     uint32_t index_ = 0;
     uint32_t generation_ = 0;
@@ -47,14 +51,15 @@ public:
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
+    // A live slot of the same generation holds the very object the handle was made from, a T, so
+    // the cast needs no run-time type check.
     T* Get() const {
         if (generation_ == 0) return nullptr;
         Object* o = Object::Resolve(index_, generation_);
-        if (!o) return nullptr;
-        if constexpr (std::is_same_v<T, Object>) {
+        if constexpr (std::is_same_v<std::remove_cv_t<T>, Object>) {
             return o;
         } else {
-            return dynamic_cast<T*>(o);
+            return static_cast<T*>(o);
         }
     }
     T* operator->() const { return Get(); }

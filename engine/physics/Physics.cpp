@@ -44,6 +44,7 @@ std::vector<RaycastHit> Cast(const Vector3& origin, const Vector3& direction, fl
     const Vector3 dir = Normalized(direction);
     if (dir == vec::zero || !(maxDistance > 0)) return out;
     PhysicsWorld& pw = PhysicsWorld::Get();
+    if (!pw.hasWorld()) return out;  // no collider has ever come on
     pw.Sync(false);
     const float length = std::min(maxDistance, kLongestRay);
     const btVector3 from = bt::V(origin), to = bt::V(origin + dir * length);
@@ -116,6 +117,7 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
 std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, QueryTriggers triggers) {
     if (!(radius >= 0)) return {};
     PhysicsWorld& pw = PhysicsWorld::Get();
+    if (!pw.hasWorld()) return {};
     pw.Sync(false);
     btSphereShape sphere(std::max(radius, 1e-5f));
     btCollisionObject probe;

@@ -89,9 +89,19 @@ PhysicsWorld::PhysicsWorld() {
     gCalculateCombinedFrictionCallback = &AverageFriction;
 }
 
+btDefaultCollisionConstructionInfo PhysicsWorld::CollisionConstruction() {
+    btDefaultCollisionConstructionInfo info;
+    // Bullet's defaults pool 4096 contact manifolds and 4096 collision algorithms up front (about
+    // 4 MiB). A level has a few hundred touching pairs at most; beyond the pool Bullet allocates one
+    // by one, so this bounds only what is reserved, not what can touch.
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 void PhysicsWorld::EnsureWorld() {
     if (world_) return;
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(CollisionConstruction());
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -589,7 +599,6 @@ void PhysicsWorld::Sync(bool full) {
 }
 
 void PhysicsWorld::Simulate(float scaledSeconds) {
-    EnsureWorld();
     const double fixed = Time::fixedDeltaTime();
     if (scaledSeconds > 0) accumulator_ += scaledSeconds;
     int steps = 0;
@@ -604,7 +613,7 @@ void PhysicsWorld::Simulate(float scaledSeconds) {
 }
 
 void PhysicsWorld::Step(float dt) {
-    EnsureWorld();
+    if (!world_) return;  // nothing has come on: nothing moves, touches or is reported
     Sync(true);
     NoteRicochetBodies();
     world_->stepSimulation(dt, 0, dt);
@@ -633,34 +642,52 @@ void PhysicsWorld::WriteBack() {
 void PhysicsWorld::CollectContacts() {
     contacts_.clear();
     const int n = dispatcher_->getNumManifolds();
+    // Whether a collision object's collider depends on the point (a body made of several parts).
+    auto perPoint = [](const btCollisionObject* o) {
+        return o->getUserIndex() == kBody && static_cast<const Rigidbody*>(o->getUserPointer())->compoundUsed_;
+    };
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
         const int np = m->getNumContacts();
         if (np == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
-        for (int k = 0; k < np; ++k) {
-            const btManifoldPoint& pt = m->getContactPoint(k);
-            Collider* c0 = ColliderAt(o0, pt.m_index0, pt.getPositionWorldOnA());
-            Collider* c1 = ColliderAt(o1, pt.m_index1, pt.getPositionWorldOnB());
-            if (!c0 || !c1 || c0 == c1) continue;
+        const bool each0 = perPoint(o0), each1 = perPoint(o1);
+        // The pair as it stands for every point of the manifold, unless a side is made of parts.
+        Contact pair;
+        bool pairValid = false;
+        auto makePair = [](Collider* c0, Collider* c1, Contact& ct) {
+            if (!c0 || !c1 || c0 == c1) return false;
             // A body does not touch itself (a trigger riding on it, say).
-            if (c0->owner_ && c0->owner_ == c1->owner_) continue;
-            Contact ct;
-            const Vector3 normal = bt::V(pt.m_normalWorldOnB);
-            if (c0->GetInstanceID() < c1->GetInstanceID()) {
-                ct.ca = c0;
-                ct.cb = c1;
-                ct.normalOnB = normal;
-            } else {
-                ct.ca = c1;
-                ct.cb = c0;
-                ct.normalOnB = -normal;
-            }
+            if (c0->owner_ && c0->owner_ == c1->owner_) return false;
+            ct.swapped = !(c0->GetInstanceID() < c1->GetInstanceID());
+            ct.ca = ct.swapped ? c1 : c0;
+            ct.cb = ct.swapped ? c0 : c1;
             ct.a = ct.ca->GetInstanceID();
             ct.b = ct.cb->GetInstanceID();
+            return true;
+        };
+        if (!each0 && !each1) {
+            pairValid = makePair(ColliderOf(o0, 0), ColliderOf(o1, 0), pair);
+            if (!pairValid) continue;
+        }
+        if (pairValid) {
+            // One pair for the whole manifold: only its nearest point can matter (the first of equals).
+            int nearest = 0;
+            for (int k = 1; k < np; ++k)
+                if (m->getContactPoint(k).getDistance() < m->getContactPoint(nearest).getDistance()) nearest = k;
+            pair.point = &m->getContactPoint(nearest);
+            pair.distance = pair.point->getDistance();
+            contacts_.push_back(pair);
+            continue;
+        }
+        for (int k = 0; k < np; ++k) {
+            const btManifoldPoint& pt = m->getContactPoint(k);
+            Contact ct;
+            if (!makePair(ColliderAt(o0, pt.m_index0, pt.getPositionWorldOnA()), ColliderAt(o1, pt.m_index1, pt.getPositionWorldOnB()), ct))
+                continue;
             ct.distance = pt.getDistance();
-            ct.point = (bt::V(pt.getPositionWorldOnA()) + bt::V(pt.getPositionWorldOnB())) * 0.5f;
+            ct.point = &pt;
             contacts_.push_back(ct);
         }
     }
@@ -694,8 +721,10 @@ void PhysicsWorld::CollectContacts() {
         if (rbB) e.vb = rbB->velocity();
         // A ricochet body reports the velocity it struck with, not the one it leaves with.
         if (struck) (struck->self == ct.a ? e.va : e.vb) = struck->velocity;
-        e.point = ct.point;
-        e.normalOnB = ct.normalOnB;
+        const btManifoldPoint& pt = *ct.point;
+        const Vector3 normal = bt::V(pt.m_normalWorldOnB);
+        e.normalOnB = ct.swapped ? -normal : normal;  // from cb toward ca
+        e.point = (bt::V(pt.getPositionWorldOnA()) + bt::V(pt.getPositionWorldOnB())) * 0.5f;
         events_.push_back(e);
     }
     touching_.swap(nextTouching_);

@@ -35,6 +35,12 @@ public:
     // A body's user index 2 when one of its colliders names the ricochet rule.
     static constexpr int kRicochetMaterial = 0x52434f;
     static bool IsRicochet(const btCollisionObject* o) { return o && o->getUserIndex2() == kRicochetMaterial; }
+    // Bullet's world is made when the first collider, body or joint comes on: a scene without any
+    // (the home screen) never pays for its pools.
+    bool hasWorld() const { return world_ != nullptr; }
+    // The collision configuration our world uses (pool sizes), for anything that builds a world to
+    // compare with ours.
+    static btDefaultCollisionConstructionInfo CollisionConstruction();
     btDiscreteDynamicsWorld& world() {
         EnsureWorld();
         return *world_;
@@ -110,13 +116,15 @@ private:
     struct Touch {
         uint64_t a = 0, b = 0;  // instance ids, a < b
     };
+    // One contact point between two colliders (a < b by instance id). Its place and normal are read
+    // from Bullet's point only for the few that start a touch.
     struct Contact {
         uint64_t a = 0, b = 0;
         Collider* ca = nullptr;
         Collider* cb = nullptr;
         float distance = 0;
-        Vector3 point{0, 0, 0};
-        Vector3 normalOnB{0, 0, 0};  // from cb toward ca
+        bool swapped = false;  // ca is Bullet's body 1
+        const btManifoldPoint* point = nullptr;
     };
     std::vector<Touch> touching_;  // sorted pairs touching after the last step
     std::vector<Contact> contacts_;

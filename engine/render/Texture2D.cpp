@@ -47,7 +47,30 @@ Texture2D::Texture2D(int width, int height, Color fill) : id_(g_nextTextureId++)
 
 Texture2D::~Texture2D() { RenderResources::ReleaseTexture(id_); }
 
+std::shared_ptr<Texture2D> Texture2D::Deferred(int width, int height, std::function<std::shared_ptr<Texture2D>()> draw) {
+    auto t = std::make_shared<Texture2D>(1, 1);
+    t->width_ = std::max(width, 1);
+    t->height_ = std::max(height, 1);
+    t->rgba_.clear();
+    t->rgba_.shrink_to_fit();
+    t->draw_ = std::move(draw);
+    return t;
+}
+
+void Texture2D::MakePixels() const {
+    auto draw = std::move(draw_);
+    draw_ = nullptr;
+    std::shared_ptr<Texture2D> drawn = draw ? draw() : nullptr;
+    if (drawn && drawn->width() == width_ && drawn->height() == height_) {
+        rgba_ = std::move(drawn->mutableRgba());
+    } else {
+        LogError("Texture2D " + name + ": its drawing did not give a " + std::to_string(width_) + " x " + std::to_string(height_) + " picture");
+        rgba_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
+    }
+}
+
 void Texture2D::Reinitialize(int width, int height) {
+    draw_ = nullptr;
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);
     rgba_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
@@ -56,6 +79,7 @@ void Texture2D::Reinitialize(int width, int height) {
 
 void Texture2D::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (draw_) MakePixels();
     uint8_t* p = &rgba_[(static_cast<size_t>(y) * width_ + x) * 4];
     p[0] = ToByte(c.r);
     p[1] = ToByte(c.g);
@@ -65,6 +89,7 @@ void Texture2D::SetPixel(int x, int y, const Color& c) {
 
 Color Texture2D::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
+    if (draw_) MakePixels();
     const uint8_t* p = &rgba_[(static_cast<size_t>(y) * width_ + x) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }

@@ -4,6 +4,7 @@
 // same way uv (0, 0) is the bottom left. PNG files are read with stb_image; procedural textures are
 // drawn by code with SetPixel(s) and registered under a name so materials can refer to them.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,11 @@ public:
     static std::shared_ptr<Texture2D> LoadPng(const std::string& file, std::string& error);
     // Makes a texture drawn by code loadable by name.
     static void Register(const std::string& path, std::shared_ptr<Texture2D> texture);
+    // A width × height texture whose pixels `draw` makes the first time anything reads or writes them
+    // (uploads included): a run that never draws it (headless) never pays for them. `draw` returns a
+    // texture of the same size whose pixels are taken over.
+    static std::shared_ptr<Texture2D> Deferred(int width, int height, std::function<std::shared_ptr<Texture2D>()> draw);
+    bool pixelsMade() const { return !draw_; }
     static std::shared_ptr<Texture2D> white();
     static void ClearCache();
 
@@ -52,14 +58,22 @@ public:
     void Apply();
 
     // RGBA8, bottom row first.
-    const std::vector<uint8_t>& rgba() const { return rgba_; }
-    std::vector<uint8_t>& mutableRgba() { return rgba_; }
+    const std::vector<uint8_t>& rgba() const {
+        if (draw_) MakePixels();
+        return rgba_;
+    }
+    std::vector<uint8_t>& mutableRgba() {
+        if (draw_) MakePixels();
+        return rgba_;
+    }
     uint64_t id() const { return id_; }
     uint64_t version() const { return version_; }
 
 private:
+    void MakePixels() const;
     int width_ = 1, height_ = 1;
-    std::vector<uint8_t> rgba_;
+    mutable std::vector<uint8_t> rgba_;
+    mutable std::function<std::shared_ptr<Texture2D>()> draw_;
     uint64_t id_ = 0;
     uint64_t version_ = 1;
 };

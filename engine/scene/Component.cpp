@@ -23,6 +23,8 @@ void Component::SetEnabled(bool on) {
         onEnableCalled_ = true;
         World::Call(this, "OnEnable", [this] { OnEnable(); });
         if (!started_) World::QueueStart(this);
+    } else if (on && !started_) {
+        World::QueueStart(this);
     } else if (!on && onEnableCalled_) {
         onEnableCalled_ = false;
         World::Call(this, "OnDisable", [this] { OnDisable(); });

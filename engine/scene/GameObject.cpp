@@ -11,7 +11,7 @@
 namespace engine {
 
 GameObject::GameObject(std::string n) : name(std::move(n)) {
-    auto t = std::make_unique<Transform>();
+    auto t = Component::Make<Transform>();
     transform = t.get();
     t->gameObject = this;
     t->transform = transform;
@@ -23,8 +23,10 @@ GameObject::~GameObject() {
     // Children first, then components (the transform last).
     children_.clear();
     transform->children_.clear();
-    while (components_.size() > 1) components_.pop_back();
-    components_.clear();
+    while (!components_.empty()) {
+        components_.back()->ReleaseHandle();
+        components_.pop_back();
+    }
 }
 
 std::unique_ptr<GameObject> GameObject::MakeDetached(std::string name) {

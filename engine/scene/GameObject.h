@@ -39,7 +39,7 @@ public:
     template <class T, class... A>
     T* AddComponent(A&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
-        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        auto c = Component::Make<T>(std::forward<A>(args)...);
         T* raw = c.get();
         Attach(std::move(c));
         return raw;

@@ -149,7 +149,7 @@ template <class T> TypeBuilder<T> Reflect(const std::string& name) {
     TypeInfo info;
     info.name = name;
     info.type = std::type_index(typeid(T));
-    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) info.create = [] { return std::make_unique<T>(); };
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) info.create = [] { return std::unique_ptr<Component>(Component::Make<T>()); };
     if constexpr (requires(const T& t, FieldCheck& check) { t.ValidateFields(check); })
         info.validate = [](const Component& c, FieldCheck& check) { static_cast<const T&>(c).ValidateFields(check); };
     return TypeBuilder<T>(ComponentRegistry::Add(std::move(info)));

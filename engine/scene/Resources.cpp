@@ -14,6 +14,11 @@ std::vector<std::string>& RootList() {
     static std::vector<std::string> roots{"assets"};
     return roots;
 }
+// Large templates, by path, for as long as something holds them.
+std::map<std::string, std::weak_ptr<Template>>& HeldTemplates() {
+    static std::map<std::string, std::weak_ptr<Template>> held;
+    return held;
+}
 }  // namespace
 
 std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Resources::Cache() {
@@ -26,7 +31,10 @@ void Resources::SetRoots(std::vector<std::string> roots) {
     ClearCache();
 }
 const std::vector<std::string>& Resources::Roots() { return RootList(); }
-void Resources::ClearCache() { Cache().clear(); }
+void Resources::ClearCache() {
+    Cache().clear();
+    HeldTemplates().clear();
+}
 
 bool Resources::IsSafePath(const std::string& path) {
     if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos || path.find('\0') != std::string::npos) return false;
@@ -69,16 +77,32 @@ std::optional<nlohmann::json> Resources::LoadJson(const std::string& path, std::
     return ReadJsonFile(file, error);
 }
 
-std::shared_ptr<Template> Resources::LoadTemplate(const std::string& path) {
+std::shared_ptr<Template> Resources::LoadTemplateCached(const std::string& path, std::string* error) {
     auto key = std::make_pair(std::type_index(typeid(Template)), path);
-    if (auto it = Cache().find(key); it != Cache().end()) return std::static_pointer_cast<Template>(it->second);
-    std::string error;
-    auto t = Template::LoadAsset(path, error);
+    auto& cache = Cache();
+    if (auto it = cache.find(key); it != cache.end()) return std::static_pointer_cast<Template>(it->second);
+    auto& held = HeldTemplates();
+    if (auto it = held.find(path); it != held.end()) {
+        if (auto t = it->second.lock()) return t;
+        held.erase(it);
+    }
+    std::string err;
+    auto t = Template::LoadAsset(path, err);
     if (!t) {
-        LogError(error);
+        if (error) *error = err;
         return nullptr;
     }
-    Cache()[key] = t;
+    std::error_code ec;
+    const uintmax_t bytes = t->file().empty() ? 0 : std::filesystem::file_size(t->file(), ec);
+    if (!ec && bytes > kKeepParsedUpTo) held[path] = t;
+    else cache[key] = t;
+    return t;
+}
+
+std::shared_ptr<Template> Resources::LoadTemplate(const std::string& path) {
+    std::string error;
+    auto t = LoadTemplateCached(path, &error);
+    if (!t) LogError(error);
     return t;
 }
 

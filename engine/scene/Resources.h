@@ -1,10 +1,12 @@
 #pragma once
 // Content by resource path ("Levels/Duskhand/Level7" → <root>/Levels/Duskhand/Level7.json). Roots are
 // searched in order, so an overlay folder (--assets) takes the place of the game's own files path by path.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -25,8 +27,12 @@ public:
     // Parses a JSON file; on failure returns nothing and sets error to "<file>: <what is wrong>".
     static std::optional<nlohmann::json> ReadJsonFile(const std::string& file, std::string& error);
     static std::optional<nlohmann::json> LoadJson(const std::string& path, std::string& error);
-    // A template by path, cached; null with one error line when it does not load.
+    // A template by path, cached; null with one error line when it does not load. A large template
+    // (its file above kKeepParsedUpTo bytes: the home screen's level lists and backgrounds, built once
+    // a visit) is kept only while something holds it, and read again when it is next needed: its
+    // parsed form is many times its file.
     static std::shared_ptr<Template> LoadTemplate(const std::string& path);
+    static constexpr uintmax_t kKeepParsedUpTo = 128 * 1024;
 
     // Assets of any type T with `static std::shared_ptr<T> LoadAsset(path, error)`, cached per type.
     template <class T> static std::shared_ptr<T> Load(const std::string& path, std::string* error = nullptr);
@@ -34,9 +40,11 @@ public:
 
 private:
     static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Cache();
+    static std::shared_ptr<Template> LoadTemplateCached(const std::string& path, std::string* error);
 };
 
 template <class T> std::shared_ptr<T> Resources::Load(const std::string& path, std::string* error) {
+    if constexpr (std::is_same_v<T, Template>) return LoadTemplateCached(path, error);
     auto key = std::make_pair(std::type_index(typeid(T)), path);
     auto& cache = Cache();
     if (auto it = cache.find(key); it != cache.end()) return std::static_pointer_cast<T>(it->second);

@@ -22,9 +22,25 @@ struct State {
         SceneAccess::ActivateScene(keep.get());
     }
 };
+// The engine's objects end before any static object does, whatever program embeds the engine (the
+// game, a test, a bench, a tool): the first thread to use the scenes tears them down as it exits, and
+// a thread's own objects go before the statics do. A program that ends its scenes itself (the game's
+// clean exit) leaves nothing for it. The scenes' storage is never destroyed, so even an exit that
+// skips the teardown (another thread calling exit) frees nothing that an object still uses.
+struct TeardownAtExit {
+    ~TeardownAtExit() { SceneManager::ResetAll(); }
+};
+void ArmTeardownAtExit() {
+    [[maybe_unused]] thread_local TeardownAtExit guard;
+}
+
 State& S() {
-    static State s;
-    return s;
+    static State* s = [] {
+        auto* made = new State;
+        ArmTeardownAtExit();
+        return made;
+    }();
+    return *s;
 }
 
 // Reads a scene file into a new, not yet activated scene; null with `error` set on failure.

@@ -9,10 +9,32 @@
 
 namespace engine {
 namespace {
-struct State {
-    std::vector<Component*> all;  // creation order; null where destroyed, compacted at end of frame
+// A call list: components in creation order; null where destroyed, compacted at the end of a frame.
+struct CallList {
+    std::vector<Component*> items;
     size_t nulls = 0;
-    std::vector<Ref<Component>> startQueue;
+};
+enum ListId { kAllList, kUpdateList, kLateUpdateList, kGuiList, kListCount };
+constexpr uint8_t kListBit[kListCount] = {0, kCallsUpdate, kCallsLateUpdate, kCallsOnGUI};
+
+// The start queue holds the components that may start, in the order they were first queued (their
+// `startSeq_`). A component enters it when it wakes and again whenever it becomes able to start
+// (its object active again, itself enabled again); it leaves when a Start pass reaches it, started or
+// not, so a pass costs what it visits and a switched-off copy costs nothing frame after frame.
+struct StartEntry {
+    uint64_t seq;
+    Ref<Component> component;
+};
+
+struct State {
+    CallList lists[kListCount];
+    uint64_t nextStartSeq = 0;
+    std::vector<StartEntry> startQueue;  // sorted by seq
+    // While a Start pass goes through the queue: where it is, and what waits for its next round.
+    bool inRound = false;
+    size_t cursor = 0;
+    uint64_t roundLast = 0;  // the last seq handed out before the round began
+    std::vector<StartEntry> nextRound;
     std::vector<Ref<Object>> destroyQueue;
     struct Delayed {
         Ref<Object> object;
@@ -20,9 +42,11 @@ struct State {
     };
     std::vector<Delayed> delayed;
 };
+// Never destroyed: objects that outlive main (a program that never tears its scenes down) still
+// unregister safely from the static destructors.
 State& S() {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 
 void CollectPreOrder(GameObject* g, std::vector<Ref<GameObject>>& out) {
@@ -33,6 +57,15 @@ void CollectPostOrder(GameObject* g, std::vector<GameObject*>& out) {
     for (Transform* t : g->transform->children()) CollectPostOrder(t->gameObject, out);
     out.push_back(g);
 }
+
+bool SeqLess(uint64_t seq, const StartEntry& e) { return seq < e.seq; }
+
+template <class F> void ForEach(CallList& list, F&& f) {
+    // Index loop: a callback may add components (they go at the end) or destroy some (their slot goes null).
+    for (size_t i = 0; i < list.items.size(); ++i)
+        if (Component* c = list.items[i]) f(c);
+}
+
 }  // namespace
 
 void World::ReportException(Component* c, const char* what, const char* message) {
@@ -41,83 +74,95 @@ void World::ReportException(Component* c, const char* what, const char* message)
 }
 
 void World::Register(Component* c) {
-    c->worldIndex_ = S().all.size();
-    S().all.push_back(c);
+    auto& s = S();
+    for (int l = 0; l < kListCount; ++l) {
+        if (l != kAllList && !(c->callbacks_ & kListBit[l])) continue;
+        c->listIndex_[l] = static_cast<uint32_t>(s.lists[l].items.size());
+        s.lists[l].items.push_back(c);
+    }
 }
 
 void World::Unregister(Component* c) {
     auto& s = S();
-    if (c->worldIndex_ < s.all.size() && s.all[c->worldIndex_] == c) {
-        s.all[c->worldIndex_] = nullptr;
-        ++s.nulls;
+    for (int l = 0; l < kListCount; ++l) {
+        CallList& list = s.lists[l];
+        const uint32_t i = c->listIndex_[l];
+        if (i < list.items.size() && list.items[i] == c) {
+            list.items[i] = nullptr;
+            ++list.nulls;
+        }
+        c->listIndex_[l] = UINT32_MAX;
     }
-    c->worldIndex_ = SIZE_MAX;
 }
 
 void World::QueueStart(Component* c) {
-    if (c->inStartQueue_ || c->started_) return;
+    if (c->started_) return;
+    auto& s = S();
+    if (c->startSeq_ == 0) c->startSeq_ = ++s.nextStartSeq;
+    if (c->inStartQueue_) return;
     c->inStartQueue_ = true;
-    S().startQueue.push_back(c);
+    const StartEntry e{c->startSeq_, c};
+    if (s.inRound) {
+        // Queued for the first time during this round, or behind the place the round has reached:
+        // the next round. Still ahead of it: this round, in its place.
+        if (e.seq > s.roundLast || e.seq < s.startQueue[s.cursor].seq) {
+            s.nextRound.push_back(e);
+            return;
+        }
+        const auto from = s.startQueue.begin() + static_cast<std::ptrdiff_t>(s.cursor) + 1;
+        s.startQueue.insert(std::upper_bound(from, s.startQueue.end(), e.seq, SeqLess), e);
+        return;
+    }
+    if (s.startQueue.empty() || s.startQueue.back().seq < e.seq) s.startQueue.push_back(e);
+    else s.startQueue.insert(std::upper_bound(s.startQueue.begin(), s.startQueue.end(), e.seq, SeqLess), e);
 }
 
 void World::StartPass() {
     auto& s = S();
-    for (;;) {
-        if (s.startQueue.empty()) return;
-        auto batch = std::move(s.startQueue);
-        s.startQueue.clear();
-        bool startedAny = false;
-        std::vector<Ref<Component>> keep;
-        for (auto& ref : batch) {
-            Component* c = ref.Get();
-            if (!c || c->started_) continue;
-            if (c->destroyRequested_ || !c->enabled_ || !c->gameObject->activeInHierarchy()) {
-                keep.push_back(ref);  // starts when it is next active
-                continue;
-            }
-            c->started_ = true;
+    // Rounds: every component queued before a round and able when the round reaches it starts in that
+    // round; what its Start calls queue waits for the next round, until a round has nothing left.
+    while (!s.startQueue.empty()) {
+        s.inRound = true;
+        s.roundLast = s.nextStartSeq;
+        for (s.cursor = 0; s.cursor < s.startQueue.size(); ++s.cursor) {
+            Component* c = s.startQueue[s.cursor].component.Get();
+            if (!c) continue;
             c->inStartQueue_ = false;
-            startedAny = true;
+            // One that cannot start now comes back into the queue when it can.
+            if (c->started_ || c->destroyRequested_ || !c->enabled_ || !c->gameObject->activeInHierarchy()) continue;
+            c->started_ = true;
             Call(c, "Start", [c] { c->Start(); });
         }
-        // Components queued while starting go after the ones still waiting.
-        keep.insert(keep.end(), s.startQueue.begin(), s.startQueue.end());
-        s.startQueue = std::move(keep);
-        if (!startedAny) return;
+        s.inRound = false;
+        std::sort(s.nextRound.begin(), s.nextRound.end(), [](const StartEntry& a, const StartEntry& b) { return a.seq < b.seq; });
+        s.startQueue.swap(s.nextRound);
+        s.nextRound.clear();
     }
 }
 
 void World::UpdatePass() {
-    auto& s = S();
-    for (size_t i = 0; i < s.all.size(); ++i) {
-        Component* c = s.all[i];
-        if (c && c->started_ && c->enabled_ && c->gameObject->activeInHierarchy()) Call(c, "Update", [c] { c->Update(); });
-    }
+    ForEach(S().lists[kUpdateList], [](Component* c) {
+        if (c->started_ && c->enabled_ && c->gameObject->activeInHierarchy()) Call(c, "Update", [c] { c->Update(); });
+    });
 }
 
 void World::LateUpdatePass() {
-    auto& s = S();
-    for (size_t i = 0; i < s.all.size(); ++i) {
-        Component* c = s.all[i];
-        if (c && c->started_ && c->enabled_ && c->gameObject->activeInHierarchy()) Call(c, "LateUpdate", [c] { c->LateUpdate(); });
-    }
+    ForEach(S().lists[kLateUpdateList], [](Component* c) {
+        if (c->started_ && c->enabled_ && c->gameObject->activeInHierarchy()) Call(c, "LateUpdate", [c] { c->LateUpdate(); });
+    });
 }
 
 void World::GuiPass() {
-    auto& s = S();
-    for (size_t i = 0; i < s.all.size(); ++i) {
-        Component* c = s.all[i];
-        if (c && c->started_ && c->enabled_ && c->gameObject->activeInHierarchy()) Call(c, "OnGUI", [c] { c->OnGUI(); });
-    }
+    ForEach(S().lists[kGuiList], [](Component* c) {
+        if (c->started_ && c->enabled_ && c->gameObject->activeInHierarchy()) Call(c, "OnGUI", [c] { c->OnGUI(); });
+    });
 }
 
 void World::BroadcastApplicationPause(bool paused) {
-    auto& s = S();
-    for (size_t i = 0; i < s.all.size(); ++i) {
-        Component* c = s.all[i];
-        if (c && c->awoken_ && c->enabled_ && c->gameObject->activeInHierarchy())
+    ForEach(S().lists[kAllList], [paused](Component* c) {
+        if (c->awoken_ && c->enabled_ && c->gameObject->activeInHierarchy())
             Call(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
-    }
+    });
 }
 
 void World::Activate(GameObject* root) {
@@ -137,6 +182,8 @@ void World::Activate(GameObject* root) {
                 c = cref.Get();
                 if (!c) continue;
                 QueueStart(c);
+            } else if (!c->started_ && c->enabled_) {
+                QueueStart(c);  // woken before, switched off before it started: it may start now
             }
             g = ref.Get();
             if (!g || !g->activeInHierarchy()) break;
@@ -218,6 +265,7 @@ void World::DestroyComponentNow(Component* c) {
     if (it != comps.end()) {
         std::unique_ptr<Component> doomed = std::move(*it);
         comps.erase(it);
+        doomed->ReleaseHandle();
     }
 }
 
@@ -266,20 +314,23 @@ void World::ProcessDestroys() {
             else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(c);
         }
     }
-    if (s.nulls > 256 && s.nulls * 4 > s.all.size()) {
+    for (int l = 0; l < kListCount; ++l) {
+        CallList& list = s.lists[l];
+        if (list.nulls <= 256 || list.nulls * 4 <= list.items.size()) continue;
         std::vector<Component*> compact;
-        compact.reserve(s.all.size() - s.nulls);
-        for (Component* c : s.all)
+        compact.reserve(list.items.size() - list.nulls);
+        for (Component* c : list.items)
             if (c) {
-                c->worldIndex_ = compact.size();
+                c->listIndex_[l] = static_cast<uint32_t>(compact.size());
                 compact.push_back(c);
             }
-        s.all = std::move(compact);
-        s.nulls = 0;
+        list.items = std::move(compact);
+        list.nulls = 0;
     }
 }
 
-size_t World::ComponentCount() { return S().all.size() - S().nulls; }
+size_t World::ComponentCount() { return S().lists[kAllList].items.size() - S().lists[kAllList].nulls; }
+size_t World::PendingStartCount() { return S().startQueue.size(); }
 size_t World::PendingDestroyCount() { return S().destroyQueue.size(); }
 
 }  // namespace engine

@@ -26,6 +26,8 @@ public:
 
     static size_t ComponentCount();
     static size_t PendingDestroyCount();
+    // Components waiting in the start queue (those that may start at the next pass).
+    static size_t PendingStartCount();
 
     // Internal: the scene and object code report here.
     static void Register(Component* c);

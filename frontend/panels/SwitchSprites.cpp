@@ -43,10 +43,11 @@ std::shared_ptr<engine::Texture2D> SwitchSprites::Draw(bool on) {
 }
 
 void SwitchSprites::Register() {
+    // Drawn when first shown (or read): headless runs never draw them.
     for (bool on : {true, false}) {
-        auto tex = Draw(on);
-        tex->assetPath = on ? "Sprites/Ui/Generated/SwitchOn" : "Sprites/Ui/Generated/SwitchOff";
-        engine::Texture2D::Register(tex->assetPath, tex);
+        auto tex = engine::Texture2D::Deferred(kWidth, kHeight, [on] { return Draw(on); });
+        tex->name = on ? "SwitchOn" : "SwitchOff";
+        engine::Texture2D::Register(on ? "Sprites/Ui/Generated/SwitchOn" : "Sprites/Ui/Generated/SwitchOff", tex);
     }
 }
 

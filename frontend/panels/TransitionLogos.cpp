@@ -110,11 +110,12 @@ std::shared_ptr<engine::Texture2D> TransitionLogos::Draw(::Hero hero, int skin) 
 }
 
 void TransitionLogos::Register() {
+    // Drawn when first shown (or read): headless runs never draw them.
     for (::Hero hero : {::Hero::Duskhand, ::Hero::Voltclad})
         for (int skin = 0; skin < SkinCount(hero); ++skin) {
-            auto tex = Draw(hero, skin);
-            tex->assetPath = TexturePath(hero, skin);
-            engine::Texture2D::Register(tex->assetPath, tex);
+            auto tex = engine::Texture2D::Deferred(kSize, kSize, [hero, skin] { return Draw(hero, skin); });
+            tex->name = "Logo" + EnumNames::Name(EnumNames::kHero, hero) + std::to_string(skin);
+            engine::Texture2D::Register(TexturePath(hero, skin), tex);
         }
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -131,7 +132,7 @@ TEST(AudioClips, WavFilesDecodeToTheirSamplesAndLength) {
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(back->frequency, 22050);
     EXPECT_EQ(back->channels, 2);
-    EXPECT_EQ(back->data, clip->data);
+    EXPECT_EQ(back->data(), clip->data());
     EXPECT_EQ(back->samples(), 3);
     EXPECT_FLOAT_EQ(back->length(), 3.0f / 22050.0f);
 
@@ -148,14 +149,14 @@ TEST(AudioClips, WavFilesDecodeToTheirSamplesAndLength) {
     };
     auto u8 = AudioClip::DecodeWav(with(1, 8, {128, 255, 0}), "u8", error);
     ASSERT_TRUE(u8) << error;
-    EXPECT_EQ(u8->data, (std::vector<int16_t>{0, 127 << 8, -32768}));
+    EXPECT_EQ(u8->data(), (std::vector<int16_t>{0, 127 << 8, -32768}));
     std::vector<uint8_t> f(8);
     const float half = 0.5f, two = 2.0f;
     std::memcpy(f.data(), &half, 4);
     std::memcpy(f.data() + 4, &two, 4);
     auto fl = AudioClip::DecodeWav(with(3, 32, f), "f32", error);
     ASSERT_TRUE(fl) << error;
-    EXPECT_EQ(fl->data, (std::vector<int16_t>{16384, 32767}));
+    EXPECT_EQ(fl->data(), (std::vector<int16_t>{16384, 32767}));
 
     const std::vector<uint8_t> whole = clip->EncodeWav();
     const std::vector<std::pair<std::vector<uint8_t>, const char*>> bad = {
@@ -190,6 +191,49 @@ TEST(AudioClips, ARegisteredSourceLoadsItsClipByResourcePath) {
     EXPECT_FLOAT_EQ(src->clip->length(), 0.25f);
     EXPECT_FALSE(type->FindField("clip")->read(*made, "Sounds/Missing", ctx));
     EXPECT_NE(ctx.error.find("Sounds/Missing.wav: not found"), std::string::npos) << ctx.error;
+    Resources::SetRoots(roots);
+    fs::remove_all(root);
+}
+
+// A clip loaded from a file knows its length from the header and decodes its samples only when
+// asked (headless runs never play one); a file that is not a usable WAV is refused at load.
+TEST(AudioClips, AFileClipDecodesOnFirstUseAndIsCheckedAtLoad) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("io-audio-lazy-" + std::to_string(::getpid()));
+    fs::create_directories(root / "Sounds");
+    auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(root / "Sounds" / (name + ".wav"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    auto stereo = AudioClip::Create("s", 8000, 2, {1, -1, 300, -300, 32767, -32768, 7, 8});
+    write("Stereo", stereo->EncodeWav());
+    const std::vector<uint8_t> whole = stereo->EncodeWav();
+    write("Truncated", std::vector<uint8_t>(whole.begin(), whole.end() - 3));  // a sample and a half short
+    write("Headless", std::vector<uint8_t>(whole.begin(), whole.begin() + 36));
+    write("Text", {'h', 'e', 'l', 'l', 'o'});
+    const auto roots = Resources::Roots();
+    Resources::SetRoots({root.string()});
+
+    std::string error;
+    auto clip = AudioClip::LoadAsset("Sounds/Stereo", error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_FALSE(clip->decoded());
+    EXPECT_EQ(clip->samples(), 4);
+    EXPECT_FLOAT_EQ(clip->length(), 4.0f / 8000.0f);
+    EXPECT_FALSE(clip->decoded());
+    EXPECT_EQ(clip->data(), stereo->data());
+    EXPECT_TRUE(clip->decoded());
+
+    auto truncated = AudioClip::LoadAsset("Sounds/Truncated", error);
+    ASSERT_TRUE(truncated) << error;
+    EXPECT_EQ(truncated->samples(), 3);
+    EXPECT_EQ(truncated->data(), (std::vector<int16_t>{1, -1, 300, -300, 32767, -32768}));
+
+    for (const auto& [name, what] : std::vector<std::pair<std::string, std::string>>{{"Headless", "no data chunk"}, {"Text", "not a WAV file"}}) {
+        error.clear();
+        EXPECT_FALSE(AudioClip::LoadAsset("Sounds/" + name, error));
+        EXPECT_NE(error.find(name + ".wav: " + what), std::string::npos) << error;
+    }
     Resources::SetRoots(roots);
     fs::remove_all(root);
 }
