@@ -10,6 +10,7 @@
 #include "level/RegisterBackground.h"
 #include "level/RegisterCubes.h"
 #include "level/RegisterFigures.h"
+#include "level/RegisterRifleAndTraps.h"
 #include "level/RegisterRules.h"
 #include "level/RegisterWeapons.h"
 #include "engine/anim/Anim.h"
@@ -39,6 +40,7 @@ void RegisterGameTypes() {
     RegisterRulesComponents();
     RegisterWeaponComponents();
     RegisterCubeComponents();
+    RegisterRifleAndTrapComponents();
     RegisterFigureComponents();
     RegisterPanelComponents();
     RegisterWidgetComponents();

@@ -8,6 +8,7 @@
 #include "core/SoundManager.h"
 #include "core/Util.h"
 #include "engine/base/Log.h"
+#include "engine/render/Camera.h"
 #include "frontend/LoadingLevel.h"
 #include "frontend/home/HomeManager.h"
 #include "frontend/home/LevelPanel.h"
@@ -23,6 +24,7 @@
 #include "level/characters/Enemy.h"
 #include "level/characters/Hero.h"
 #include "level/characters/Hostage.h"
+#include "level/weapons/SniperRifle.h"
 #include "services/AdsUtility.h"
 #include "services/FirebaseController.h"
 #include "services/RemoteConfigController.h"
@@ -302,7 +304,13 @@ engine::Task<> GameManager::AngryLater() {
 }
 
 void GameManager::PutRifleAway() {
-    // The scoped rifle is not part of this scene yet: nothing can be in use to put away.
+    Weapons::SniperRifle* rifle = sniperRifle.Get();
+    if (!rifle || !rifle->gameObject->activeSelf()) return;
+    rifle->active = false;
+    rifle->gameObject->SetActive(false);
+    HidePanel(sniperRiflePanel.Get());
+    if (engine::Camera* camera = engine::Camera::main()) camera->orthographicSize = Weapons::SniperRifle::kRestCameraSize;
+    _usingSniperRifleAfterOutOfShoot = false;
 }
 
 // ---------------------------------------------------------------- leaving an attempt
@@ -494,9 +502,37 @@ void GameManager::HideSniperRiflePanel() {
 
 void GameManager::UseSniperRifle() {
     if (GlobalVariable::GameData.SniperRifleSlot <= 0) return;
-    // Without the rifle in the scene a rifle shot would be spent for nothing.
-    engine::Log("GameManager.UseSniperRifle: no sniper rifle in this scene");
+    Weapons::SniperRifle* rifle = sniperRifle.Get();
+    if (!rifle) {
+        // Without the rifle in the scene a rifle shot would be spent for nothing.
+        engine::Log("GameManager.UseSniperRifle: no sniper rifle in this scene");
+        return;
+    }
+    if (finishLevel || !LoadedLevel()) {
+        // Taken up now, its shot would decide nothing and it would put itself away into a level with
+        // no panel to go on from.
+        engine::Log("GameManager.UseSniperRifle: the attempt is over; the rifle stays away");
+        return;
+    }
+    Util::UpdateSniperRifleSlotValue(-1);
+    if (engine::Camera* camera = engine::Camera::main()) camera->orthographicSize = Weapons::SniperRifle::kScopeCameraSize;
+    else engine::Log("GameManager.UseSniperRifle: no main camera to zoom");
+    rifle->active = true;
+    rifle->gameObject->SetActive(true);
+    rifle->transform->SetPosition(engine::Vector3(0, 0, Weapons::SniperRifle::kScopeZ));
+    HidePanel(inGamePanel.Get());
+    HidePanel(finishGamePanel.Get());
+    DisableAim();
+    PlaySfx(Sfx::SniperLoad);
 }
+
+void GameManager::OnSniperRifleShoot(bool killedEnemy) {
+    // An enemy's death already starts its checks; a hero's or hostage's has lost.
+    if (killedEnemy || finishLevel) return;
+    if (Level* level = LoadedLevel(); level && Equals(shootCount, level->maxShoot)) CheckWinOrLose(true).Forget();
+}
+
+void GameManager::OnSniperRiflePutAway() { _usingSniperRifleAfterOutOfShoot = false; }
 
 void GameManager::ShowSettingPanel() {
     if (Panel::InGamePanel* panel = inGamePanel.Get()) panel->gameObject->SetActive(false);

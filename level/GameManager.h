@@ -24,6 +24,9 @@ class SettingPanel;
 namespace Ui {
 class LoadingLevel;
 }
+namespace Weapons {
+class SniperRifle;
+}
 
 namespace Manager {
 
@@ -41,6 +44,7 @@ public:
     engine::Ref<Panel::Panel> doNotKillHostagePanel;
     engine::Ref<Panel::Panel> newHeroUnlocked;
     engine::Ref<Panel::Panel> continueOldHero;
+    engine::Ref<Weapons::SniperRifle> sniperRifle;
     engine::Ref<Panel::Panel> sniperRiflePanel;
     engine::Ref<Ui::LoadingLevel> loadingLevel;
 
@@ -75,6 +79,12 @@ public:
     void ShowSniperRiflePanel();
     void HideSniperRiflePanel();
     void UseSniperRifle();
+    // The rifle fired: when the shot killed no enemy and every shot of the level has been fired, the
+    // outcome is checked as after the last miss (the rifle counts no miss).
+    void OnSniperRifleShoot(bool killedEnemy);
+    // The rifle put itself away after its shot: the panel opened after the shots ran out no longer
+    // holds the grace off.
+    void OnSniperRiflePutAway();
     void ShowSettingPanel();
     void ShowInGamePanel(bool updateTexts);
     // The level manager could not build the selected level: back to the home screen (with none in the

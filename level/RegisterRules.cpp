@@ -12,6 +12,7 @@
 #include "level/GameManager.h"
 #include "level/Level.h"
 #include "level/LevelManager.h"
+#include "level/weapons/SniperRifle.h"
 
 void RegisterRulesComponents() {
     engine::Reflect<DynamicObjects>("DynamicObjects");
@@ -33,6 +34,7 @@ void RegisterRulesComponents() {
         .Field("doNotKillHostagePanel", &GameManager::doNotKillHostagePanel)
         .Field("newHeroUnlocked", &GameManager::newHeroUnlocked)
         .Field("continueOldHero", &GameManager::continueOldHero)
+        .Field("sniperRifle", &GameManager::sniperRifle)
         .Field("sniperRiflePanel", &GameManager::sniperRiflePanel)
         .Field("loadingLevel", &GameManager::loadingLevel);
 }

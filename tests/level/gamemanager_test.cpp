@@ -142,9 +142,11 @@ TEST_F(GameManagerTest, TheRiflePanelSavesTheGraceOnlyWhenOpenedAfterTheShotsRan
         if (c.closeAfter) game->HideSniperRiflePanel();
         Step(Frames(2.0));
         EXPECT_EQ(game->finishLevel, c.lost);
-        Step(Frames(5.0));
-        EXPECT_EQ(game->finishLevel, c.lost) << "no later loss either";
+        EXPECT_EQ(game->loseCount(), c.lost ? 1 : 0);
+        // Held off, the attempt waits for the rifle's shot, which starts the checks again (the rifle's
+        // own tests follow it to its end).
         game->HideSniperRiflePanel();
+        game->SelectLevel(1);
     }
 }
 
