@@ -8,6 +8,26 @@
 
 namespace engine {
 
+namespace {
+
+// Meshes up to this size get no bounding-volume tree: walking a few hundred triangles per query is
+// cheaper than building a tree each time a wall is cut.
+constexpr size_t kTreeFromTriangles = 1024;
+
+// A triangle mesh without a tree: nothing to build, each query tests every triangle's box.
+class TriangleSoupShape : public btTriangleMeshShape {
+public:
+    explicit TriangleSoupShape(btStridingMeshInterface* mesh) : btTriangleMeshShape(mesh) {
+        // Bullet's ray and sweep tests take TRIANGLE_MESH_SHAPE_PROXYTYPE for a tree shape, and its contact
+        // algorithm takes the custom concave type for a distance field; this concave type, which Bullet
+        // itself never special-cases, takes their generic per-triangle paths.
+        m_shapeType = FAST_CONCAVE_MESH_PROXYTYPE;
+    }
+    const char* getName() const override { return "TRIANGLESOUP"; }
+};
+
+}  // namespace
+
 MeshCollider::MeshCollider() = default;
 
 // Leave the world while the triangle arrays the shape points into still exist.
@@ -48,15 +68,22 @@ std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(const Vector3& scale,
     const Vector3 s = transform->lossyScale();  // signed: a mirrored object mirrors its mesh
     (void)scale;
     scaledVertices_.resize(vertices_.size() * 3);
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
     for (size_t i = 0; i < vertices_.size(); ++i) {
-        scaledVertices_[3 * i] = vertices_[i].x * s.x;
-        scaledVertices_[3 * i + 1] = vertices_[i].y * s.y;
-        scaledVertices_[3 * i + 2] = vertices_[i].z * s.z;
+        const btVector3 v(vertices_[i].x * s.x, vertices_[i].y * s.y, vertices_[i].z * s.z);
+        scaledVertices_[3 * i] = v.x();
+        scaledVertices_[3 * i + 1] = v.y();
+        scaledVertices_[3 * i + 2] = v.z();
+        lo.setMin(v);
+        hi.setMax(v);
     }
     shapeIndices_ = indices_;
     meshData_ = std::make_unique<btTriangleIndexVertexArray>(static_cast<int>(shapeIndices_.size() / 3), shapeIndices_.data(),
                                                              static_cast<int>(3 * sizeof(int)), static_cast<int>(vertices_.size()),
                                                              scaledVertices_.data(), static_cast<int>(3 * sizeof(float)));
+    // The box is known already; Bullet would otherwise find it by walking the triangles six times.
+    meshData_->setPremadeAabb(lo, hi);
+    if (shapeIndices_.size() / 3 < kTreeFromTriangles) return std::make_unique<TriangleSoupShape>(meshData_.get());
     return std::make_unique<btBvhTriangleMeshShape>(meshData_.get(), true);
 }
 

@@ -373,30 +373,40 @@ void DestructibleCube::ConstructEdge() {
         }
     }
 
-    for (const engine::Ref<engine::LineRenderer>& line : _allEdgeRenderers)
-        if (engine::LineRenderer* l = line.Get()) engine::Destroy(l->gameObject);
-    _allEdgeRenderers.clear();
-
+    // One line object per polyline, under the cube. The objects already shown are refilled in order
+    // (making one from the template costs far more than the rebuild itself); new ones are made for the
+    // extra polylines and the ones left over are destroyed (removed at the end of the frame).
+    size_t next = 0;
+    _shownLines.clear();
     for (const PolygonEdge& edge : _finalEdges) {
-        engine::GameObject* object = explosionEdgePrefab ? engine::Instantiate(explosionEdgePrefab, transform) : nullptr;
-        engine::LineRenderer* line = object ? object->GetComponent<engine::LineRenderer>() : nullptr;
-        if (!line) {
-            engine::LogError("DestructibleCube " + gameObject->PathName() + ": explosionEdgePrefab makes no line; the cut edge is not drawn");
-            if (object) engine::Destroy(object);
-            continue;
-        }
-        object->transform->SetLocalPosition(Vector3(0, 0, 0));
-        std::vector<Vector3> points;
-        points.reserve(edge.polygon.size());
+        engine::LineRenderer* line = nullptr;
+        while (!line && next < _allEdgeRenderers.size()) line = _allEdgeRenderers[next++].Get();
+        if (!line) line = NewEdgeLine();
+        if (!line) continue;
+        line->transform->SetLocalPosition(Vector3(0, 0, 0));
+        _edgePoints.clear();
         for (const IntPoint& p : edge.polygon) {
             const Vector3 w = VectorEx::ToVector3f(p);
-            points.push_back(Vector3(w.x - _position.x, w.y - _position.y, 0));
+            _edgePoints.emplace_back(w.x - _position.x, w.y - _position.y, 0);
         }
-        line->SetPositionCount(static_cast<int>(points.size()));
+        line->SetPositionCount(static_cast<int>(_edgePoints.size()));
         line->loop = edge.closed;
-        line->SetPositions(points);
-        _allEdgeRenderers.push_back(line);
+        line->SetPositions(_edgePoints);
+        _shownLines.push_back(line);
     }
+    for (; next < _allEdgeRenderers.size(); ++next)
+        if (engine::LineRenderer* l = _allEdgeRenderers[next].Get()) engine::Destroy(l->gameObject);
+    _allEdgeRenderers.swap(_shownLines);
+}
+
+engine::LineRenderer* DestructibleCube::NewEdgeLine() {
+    engine::GameObject* object = explosionEdgePrefab ? engine::Instantiate(explosionEdgePrefab, transform) : nullptr;
+    engine::LineRenderer* line = object ? object->GetComponent<engine::LineRenderer>() : nullptr;
+    if (!line) {
+        engine::LogError("DestructibleCube " + gameObject->PathName() + ": explosionEdgePrefab makes no line; the cut edge is not drawn");
+        if (object) engine::Destroy(object);
+    }
+    return line;
 }
 
 }  // namespace Clipper

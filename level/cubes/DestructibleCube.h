@@ -69,6 +69,7 @@ public:
 private:
     void ConstructMesh();
     void ConstructEdge();
+    engine::LineRenderer* NewEdgeLine();
     // The outlines the face is triangulated from: holes are left open by cutting their outline into pieces.
     void BuildFaceOutlines();
     // Appends one outline's face vertices, uvs and triangles.
@@ -88,6 +89,8 @@ private:
     engine::Vector2 _size{0, 0};
     engine::Vector2 _position{0, 0};
     std::vector<engine::Ref<engine::LineRenderer>> _allEdgeRenderers;
+    std::vector<engine::Ref<engine::LineRenderer>> _shownLines;
+    std::vector<engine::Vector3> _edgePoints;
     bool _dirty = false;
     int _rebuildCount = 0;
     std::vector<PolygonEdge> _finalEdges;

@@ -1,5 +1,6 @@
 #include "level/cubes/Triangulate.h"
 
+#include <algorithm>
 #include <cstdint>
 
 using engine::Vector2;
@@ -27,9 +28,18 @@ void Triangulate::Execute(const std::vector<Vector3>& vertices, int begin, int e
     }
     if (n < 3) return;
 
-    // The removed flags, one per vertex of the range; kept between calls so a rebuild does not allocate.
+    // The removed flags, one per vertex of the range, and the vertices not yet removed packed together
+    // for the containment scan; kept between calls so a rebuild does not allocate.
     static thread_local std::vector<uint8_t> removed;
+    static thread_local std::vector<int> liveIndex;
+    static thread_local std::vector<Vector2> livePoint;
     removed.assign(static_cast<size_t>(n), 0);
+    liveIndex.clear();
+    livePoint.clear();
+    for (int p = begin; p < end; ++p) {
+        liveIndex.push_back(p);
+        livePoint.emplace_back(vertices[static_cast<size_t>(p)].x, vertices[static_cast<size_t>(p)].y);
+    }
     auto isRemoved = [&](int index) { return removed[static_cast<size_t>(index - begin)] != 0; };
     auto xy = [&](int index) { return Vector2(vertices[static_cast<size_t>(index)].x, vertices[static_cast<size_t>(index)].y); };
 
@@ -40,9 +50,15 @@ void Triangulate::Execute(const std::vector<Vector3>& vertices, int begin, int e
         const Vector2 A = xy(a), B = xy(b), C = xy(c);
         bool ear = TriangleIsClockwise(A, B, C);
         if (ear) {
-            for (int p = begin; p < end; ++p) {
-                if (isRemoved(p) || p == a || p == b || p == c) continue;
-                if (TriangleContainsPoint(A, B, C, xy(p))) {
+            // A point beyond the triangle's box cannot lie inside it: the box test only saves time.
+            const float minX = std::min({A.x, B.x, C.x}), maxX = std::max({A.x, B.x, C.x});
+            const float minY = std::min({A.y, B.y, C.y}), maxY = std::max({A.y, B.y, C.y});
+            for (size_t k = 0; k < livePoint.size(); ++k) {
+                const Vector2& v = livePoint[k];
+                if (v.x < minX || v.x > maxX || v.y < minY || v.y > maxY) continue;
+                const int p = liveIndex[k];
+                if (p == a || p == b || p == c) continue;
+                if (TriangleContainsPoint(A, B, C, v)) {
                     ear = false;
                     break;
                 }
@@ -55,6 +71,12 @@ void Triangulate::Execute(const std::vector<Vector3>& vertices, int begin, int e
             if (live == 3) return;
             removed[static_cast<size_t>(b - begin)] = 1;
             --live;
+            for (size_t k = 0; k < liveIndex.size(); ++k) {
+                if (liveIndex[k] != b) continue;
+                liveIndex.erase(liveIndex.begin() + static_cast<long>(k));
+                livePoint.erase(livePoint.begin() + static_cast<long>(k));
+                break;
+            }
         } else {
             a = b;
         }

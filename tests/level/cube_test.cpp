@@ -14,6 +14,8 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RegisterPhysics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
@@ -417,7 +419,7 @@ TEST_F(CubeTest, ABlastThatMissesLeavesTheShapeAndANotchGivesOneCutEdgeLine) {
     ASSERT_TRUE(Physics::Raycast(Vector3(3, 0, 1), Vector3(-1, 0, 0), hit, 20.0f));
     EXPECT_NEAR(hit.point.x, 0.5f, 1e-3f) << "the bottom of the notch";
 
-    // Another cut of the same cube: the old line objects go at the end of the frame, new ones come.
+    // Another cut of the same cube: one line object per cut edge, no more.
     cube->Clip(Circle({-1, 0}, 0.5f));
     Step();
     EXPECT_EQ(Lines(*cube).size(), 2u);
@@ -444,6 +446,40 @@ TEST_F(CubeTest, ABlastThatSplitsTheFaceGivesTwoPiecesEachWithItsOwnFaceWallsAnd
     EXPECT_NE(firstUpper, lines[1]->GetPosition(1).y > 0) << "one line on each piece";
     EXPECT_FALSE(WallHit(Vector3(-5, 0, 1), Vector3(1, 0, 0))) << "a rocket passes through the gap";
     EXPECT_TRUE(WallHit(Vector3(-5, 1.8f, 1), Vector3(1, 0, 0)));
+}
+
+TEST_F(CubeTest, ThrownBodiesStopAtTheWallsAndFlyThroughTheGapABlastOpens) {
+    DestructibleCube* cube = Cube({1, 4}, Vector3(0, 0, 0));
+    Step();
+    auto throwBall = [](float speed) {
+        GameObject* g = GameObject::Create("Ball");
+        g->transform->SetPosition(Vector3(-3, 0, 0));
+        g->AddComponent<SphereCollider>()->radius = 0.2f;
+        auto* rb = g->AddComponent<Rigidbody>();
+        rb->useGravity = false;
+        rb->constraints = Rigidbody::FreezePositionZ;
+        rb->SetVelocity(Vector3(speed, 0, 0));
+        return rb;
+    };
+    for (float speed : {10.0f, 60.0f}) {  // a slow body, and one as fast as a shot
+        SCOPED_TRACE(speed);
+        Rigidbody* ball = throwBall(speed);
+        Step(40);
+        EXPECT_LT(ball->position().x, -0.5f) << "stopped at the wall's left face";
+        Destroy(ball->gameObject);
+        Step();
+    }
+    cube->Clip(Circle({0, 0}, 1.0f));
+    ASSERT_EQ(cube->polygons.size(), 2u);
+    Step();
+    for (float speed : {10.0f, 60.0f}) {
+        SCOPED_TRACE(speed);
+        Rigidbody* ball = throwBall(speed);
+        Step(40);
+        EXPECT_GT(ball->position().x, 1.0f) << "through the gap";
+        Destroy(ball->gameObject);
+        Step();
+    }
 }
 
 TEST_F(CubeTest, AHoleWhollyInsideTheFaceShowsInTheFaceWallsAndALoopedLine) {

@@ -25,6 +25,8 @@
 #include "level/fixtures/rules/RulesWorld.h"
 #include "engine/storage/SaveStore.h"
 #include "level/characters/Voltclad.h"
+#include "level/cubes/DestructibleCube.h"
+#include "level/weapons/Rocket.h"
 
 namespace rulestest {
 namespace {
@@ -506,6 +508,36 @@ TEST_F(VoltcladRulesTest, AfterTheLastLevelTheContinuePanelShowsOnceInTheFirstSe
     }
 }
 
+TEST_F(VoltcladRulesTest, TheCubesOfAVoltcladLevelAreCollectedAndADuskhandLevelLeavesThem) {
+    // The cube template's meshes and collider, the rocket's trail, sprite and explosion.
+    engine::RegisterRenderComponents();
+    engine::RegisterPhysicsComponents();
+    engine::RegisterAnimComponents();
+    engine::LogCapture log;
+    ASSERT_NE(Play(29), nullptr);
+    for (const auto& line : log.lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+    ASSERT_TRUE(levels->destructibleCubes);
+    ASSERT_EQ(levels->destructibleCubes->size(), 2u);
+    EXPECT_EQ((*levels->destructibleCubes)[0]->gameObject->name, "WallA");
+    EXPECT_TRUE((*levels->destructibleCubes)[0]->gameObject->activeInHierarchy()) << "the live copy's, not the kept one's";
+    ASSERT_EQ(aim->weapons().size(), 2u);
+    EXPECT_TRUE(dynamic_cast<Weapons::Rocket*>(aim->weapons()[0].Get())) << "the pool holds rockets";
+
+    // A restart collects the fresh copy's cubes.
+    engine::Ref<Clipper::DestructibleCube> before = (*levels->destructibleCubes)[0];
+    levels->Retry();
+    Step();
+    EXPECT_FALSE(before);
+    ASSERT_EQ(levels->destructibleCubes->size(), 2u);
+    EXPECT_TRUE((*levels->destructibleCubes)[0]);
+
+    // A Duskhand level does not touch the list.
+    GlobalVariable::GameData.SelectedHero = Hero::Duskhand;
+    ASSERT_NE(Play(2), nullptr);
+    ASSERT_TRUE(levels->destructibleCubes);
+    EXPECT_EQ(levels->destructibleCubes->size(), 2u);
+}
+
 TEST_F(VoltcladRulesTest, AWinMakesVoltcladHappyAndTurnsIt) {
     ASSERT_NE(Play(30), nullptr);
     auto* hero = dynamic_cast<Characters::Voltclad*>(levels->currentHero.Get());
@@ -591,7 +623,7 @@ TEST_F(LevelHarnessTest, AFailedLoadReturnsToTheHomeScreenForEveryHero) {
              home->PlayGame();
          }},
         {"Voltclad's level selected directly", Hero::Voltclad, 0,
-         [](Manager::GameManager* gm, Manager::HomeManager*) { gm->SelectLevel(29); }},
+         [](Manager::GameManager* gm, Manager::HomeManager*) { gm->SelectLevel(28); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
