@@ -4,20 +4,33 @@
 // while a portal's routine waits.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/Util.h"
+#include "engine/app/App.h"
+#include "engine/app/Options.h"
 #include "engine/base/FrameHooks.h"
 #include "engine/render/TrailRenderer.h"
+#include "game/EngineSetup.h"
+#include "game/LevelHarness.h"
+#include "game/Registration.h"
+#include "level/AimController.h"
+#include "level/LevelManager.h"
 #include "level/RegisterPortals.h"
 #include "level/blocks/MetalBlock.h"
 #include "level/fixtures/weapons/WeaponsTest.h"
 #include "level/portals/ClonePort.h"
 #include "level/portals/Teleport.h"
 #include "level/weapons/Rocket.h"
+#include "sdk/SdkSettings.h"
+#include "sdk/Sdks.h"
 
 using namespace engine;
 using testing_support::Step;
@@ -513,6 +526,78 @@ TEST_F(PortalsTest, APortalDestroyedWhileItsRoutineWaitsTakesItsRoutineWithIt) {
     EXPECT_LT(block->transform->position().x, 9.0f) << "never sent to the exit";
     EXPECT_GT(rocket->transform->position().x, 5.0f);
     ExpectNoPortalComplaint(log);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the test scene, played as the game plays it
+namespace {
+
+// tests/scenes/Portals: the hero on a ledge walled off from three enemies below. The scripted rocket
+// goes up into a teleport above the hero, comes out of its exit high over the enemies heading down,
+// and a clone portal under the exit splits it into three that reach one enemy each.
+TEST(PortalsScene, ARocketGoesThroughATeleportAndAClonePortalSplitsItIntoThreeThatWin) {
+    namespace fs = std::filesystem;
+    const std::string scene = std::string(TEST_FIXTURES_DIR) + "/scenes/Portals";
+    const fs::path data = fs::temp_directory_path() / ("portals_scene_" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    std::string error;
+    auto options = engine::Options::Parse({"--headless", "--seed", "1", "--level", "Voltclad:1", "--assets", scene, "--input",
+                                           scene + "/shot.input.json", "--data-dir", data.string()},
+                                          error);
+    ASSERT_TRUE(options) << error;
+    engine::SetLogToStderr(false);
+    RegisterGameTypes();
+    ASSERT_TRUE(engine::App::Init(*options, error)) << error;
+    InstallEngineServices(*options);
+    sdk::Sdks::InstallLocal(sdk::SdkSettings::Load(engine::App::GameAssetsDir(), options->assets));
+    engine::AddFrameHook(engine::FrameStage::Callbacks, [] { sdk::Sdks::Tick(); });
+    Utils::Util::LoadGameData();
+    engine::LogCapture log;
+    LevelHarness::Start(::Hero::Voltclad, 1);
+
+    Manager::GameManager* game = nullptr;
+    Blocks::Teleport* teleport = nullptr;
+    Blocks::ClonePort* port = nullptr;
+    Weapons::Rocket* rocket = nullptr;
+    int shotFrame = -1, jumpFrame = -1;
+    for (int frame = 1; frame <= 320; ++frame) {
+        testing_support::Step();
+        game = Manager::GameManager::Instance.Get();
+        ASSERT_TRUE(game);
+        if (!teleport) teleport = FindObjectOfType<Blocks::Teleport>();
+        if (!port) port = FindObjectOfType<Blocks::ClonePort>();
+        if (!rocket && AimController::Instance && !AimController::Instance->weapons().empty())
+            rocket = dynamic_cast<Weapons::Rocket*>(AimController::Instance->weapons()[0].Get());
+        if (shotFrame < 0 && game->shootCount == 1) shotFrame = frame;
+        if (jumpFrame < 0 && rocket && teleport && glm::distance(rocket->transform->position(), teleport->target->position()) < 1e-4f)
+            jumpFrame = frame;
+    }
+    ASSERT_TRUE(teleport && port && rocket);
+    ASSERT_GT(shotFrame, 0);
+    EXPECT_GT(jumpFrame, shotFrame) << "the rocket came out of the exit";
+    EXPECT_LT(jumpFrame, shotFrame + 20);
+    // The rocket and its two clones each exploded on an enemy of its own.
+    const std::vector<Weapons::Rocket*> clones = PortalsTest::ClonesOf(port);
+    ASSERT_EQ(clones.size(), 2u);
+    EXPECT_TRUE(rocket->exploded() && rocket->hasKilled());
+    for (Weapons::Rocket* clone : clones) {
+        EXPECT_TRUE(clone->isClone);
+        EXPECT_TRUE(clone->exploded() && clone->hasKilled());
+    }
+    Manager::LevelManager* lm = Manager::LevelManager::Instance.Get();
+    ASSERT_TRUE(lm && lm->HasCharacterLists());
+    ASSERT_EQ(lm->currentEnemies.size(), 3u);
+    for (const auto& enemy : lm->currentEnemies) EXPECT_TRUE(enemy && enemy->isDead);
+    EXPECT_EQ(log.Count(engine::LogLevel::Log, "OnKillEnemy"), 3);
+    EXPECT_STREQ(game->outcome(), "win");
+    EXPECT_EQ(game->stars(), 3);
+    EXPECT_EQ(game->shootCount, 1u);
+    EXPECT_EQ(game->missingShootCount, 0u) << "clones count no misses";
+    for (const auto& line : log.lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+    engine::App::Shutdown();
+    fs::remove_all(data);
 }
 
 }  // namespace
