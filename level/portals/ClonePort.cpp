@@ -18,6 +18,7 @@ void ClonePort::Update() {
     if (!trigger || !trigger->enabled()) return;
     for (const auto& c : _watch.Entered(*trigger))
         if (engine::Collider* other = c.Get()) Enter(other);
+    _watch.Remember(*trigger);
 }
 
 void ClonePort::Enter(engine::Collider* other) {

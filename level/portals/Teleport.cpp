@@ -26,6 +26,7 @@ void Teleport::Update() {
     if (!trigger || !trigger->enabled()) return;
     for (const auto& c : _watch.Entered(*trigger))
         if (engine::Collider* other = c.Get()) Enter(other);
+    _watch.Remember(*trigger);
 }
 
 void Teleport::Enter(engine::Collider* other) {

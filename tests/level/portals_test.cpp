@@ -225,6 +225,33 @@ TEST_F(PortalsTest, ARocketJumpsToTheExitInTheFrameItEntersAtItsSpeedTurnedByThe
     }
 }
 
+TEST_F(PortalsTest, ARocketThatCrossesAPortalWithinOneLongFrameIsStillSentOrClonedOnce) {
+    // Eight physics steps in one frame: the rocket at full speed covers 5 units, the whole portal and
+    // more, and is inside it at neither look. The exit lies behind the entry, so that the jump itself
+    // runs back across it.
+    const float speed = 37.5f;
+    const double longFrame = 8.0 / 60.0;
+    Blocks::Teleport* teleport = MakeTeleport(Vector3(0, 0, 0), 90, Vector3(-10, 0, 0), 90);
+    Weapons::Rocket* rocket = Fly(Vector3(-2.5f, 0, 0), Vector3(speed, 0, 0));
+    ASSERT_TRUE(teleport && rocket);
+    Step();
+    ASSERT_LT(rocket->transform->position().x, -1.0f) << "still short of the portal";
+    Step(1, longFrame);
+    ExpectNear(rocket->transform->position(), Vector3(-10, 0, 0));
+    // Head-on against the portal's up axis (−1, 0): out along the exit's, (−1, 0), and only once.
+    ExpectNear(rocket->GetVelocity(), Vector3(-speed, 0, 0));
+    Step(3);
+    ExpectNear(rocket->transform->position(), Vector3(-10 - speed * 3 / 60.0f, 0, 0), 1e-3f);
+
+    Blocks::ClonePort* port = MakeClonePort(Vector3(0, 20, 0));
+    Weapons::Rocket* other = Fly(Vector3(-2.5f, 20, 0), Vector3(speed, 0, 0));
+    Step();
+    Step(1, longFrame);
+    ASSERT_GT(other->transform->position().x, 1.0f) << "past the portal in one frame";
+    Step(10);
+    EXPECT_EQ(ClonesOf(port).size(), 2u);
+}
+
 TEST_F(PortalsTest, ATeleportWithoutAnExitLetsARocketPassWithAWarning) {
     Blocks::Teleport* teleport = MakeTeleport(Vector3(0, 0, 0), 0, Vector3(10, 0, 0), 0);
     ASSERT_TRUE(teleport);
