@@ -6,6 +6,7 @@
 #include "engine/physics/Bounds.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 
 namespace Blocks {
@@ -84,6 +85,8 @@ std::vector<engine::Ref<engine::Collider>> PortalTrigger::Entered(const engine::
     for (const Seen& seen : _near) {
         engine::Collider* c = seen.collider.Get();
         if (!c || Contains(inside, c) || Contains(_inside, c) || Contains(entered, c)) continue;
+        // Switched off or hidden since (an exploded rocket, one put away): it went nowhere.
+        if (!c->enabled() || !c->gameObject->activeInHierarchy()) continue;
         // The body's narrower half in the play plane: a sphere inside it, so that it never counts early.
         const engine::Bounds box = c->bounds();
         const float reach = radius + std::min(box.extents.x, box.extents.y);
