@@ -10,6 +10,7 @@
 #include "level/RegisterBackground.h"
 #include "level/RegisterCubes.h"
 #include "level/RegisterFigures.h"
+#include "level/RegisterPortals.h"
 #include "level/RegisterRifleAndTraps.h"
 #include "level/RegisterRules.h"
 #include "level/RegisterWeapons.h"
@@ -41,6 +42,7 @@ void RegisterGameTypes() {
     RegisterWeaponComponents();
     RegisterRifleAndTrapComponents();
     RegisterCubeComponents();
+    RegisterPortalComponents();
     RegisterFigureComponents();
     RegisterPanelComponents();
     RegisterWidgetComponents();
