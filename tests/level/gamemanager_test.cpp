@@ -3,6 +3,7 @@
 // the win record, next level, retry, home and the skip.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "core/Constants.h"
@@ -607,6 +608,15 @@ TEST_F(LevelHarnessTest, PlaysTheLevelInTheMainScene) {
 
 // A level that cannot be built (a next level with no file, a list cell with no file, a hero whose
 // current level has none) takes the player back to the home screen; the record stays as it is.
+// The first level number of a hero's list that has no shipped file (0 when the whole list is there).
+int FirstLevelWithoutAFile(Hero hero, int listLength) {
+    for (int id = 1; id <= listLength; ++id)
+        if (!std::filesystem::exists(std::filesystem::path(GAME_ASSETS_DIR) / "Levels" / ToString(hero) /
+                                     ("Level" + std::to_string(id) + ".json")))
+            return id;
+    return 0;
+}
+
 TEST_F(LevelHarnessTest, AFailedLoadReturnsToTheHomeScreenForEveryHero) {
     struct Case {
         const char* what;
@@ -614,18 +624,22 @@ TEST_F(LevelHarnessTest, AFailedLoadReturnsToTheHomeScreenForEveryHero) {
         int from;  // the level played first (0: start at the home screen)
         std::function<void(Manager::GameManager*, Manager::HomeManager*)> ask;
     };
+    // The cases need a gap in the shipped lists; levels are authored over time, so find it.
+    const int duskGap = FirstLevelWithoutAFile(Hero::Duskhand, 50);
+    const int voltGap = FirstLevelWithoutAFile(Hero::Voltclad, 30);
+    if (duskGap < 2 || voltGap < 1) GTEST_SKIP() << "every level of both lists has its file: no failed load to provoke";
     const Case cases[] = {
-        {"next after Duskhand's last authored level", Hero::Duskhand, 15,
+        {"next after Duskhand's last authored level", Hero::Duskhand, duskGap - 1,
          [](Manager::GameManager* gm, Manager::HomeManager*) { gm->NextLevel(); }},
         {"a level-list cell without a file", Hero::Duskhand, 0,
-         [](Manager::GameManager*, Manager::HomeManager* home) { home->PlayGameFromLevelPanel(44); }},
+         [duskGap](Manager::GameManager*, Manager::HomeManager* home) { home->PlayGameFromLevelPanel(duskGap); }},
         {"play with Voltclad on a level without a file", Hero::Voltclad, 0,
          [](Manager::GameManager*, Manager::HomeManager* home) {
              home->SetCurrentHeroPreview(Hero::Voltclad);
              home->PlayGame();
          }},
         {"Voltclad's level selected directly", Hero::Voltclad, 0,
-         [](Manager::GameManager* gm, Manager::HomeManager*) { gm->SelectLevel(28); }},
+         [voltGap](Manager::GameManager* gm, Manager::HomeManager*) { gm->SelectLevel(voltGap); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -635,7 +649,7 @@ TEST_F(LevelHarnessTest, AFailedLoadReturnsToTheHomeScreenForEveryHero) {
         HeroGameData volt;
         volt.Hero = Hero::Voltclad;
         volt.IsUnlock = true;
-        volt.CurrentLevelId = 29;
+        volt.CurrentLevelId = voltGap;
         volt.UnlockedSkins = std::vector<int32_t>{0};
         GlobalVariable::GameData.ListHeroGameData->push_back(volt);
         LevelHarness::Start(c.hero, c.from > 0 ? c.from : 1);
