@@ -95,6 +95,7 @@ void App::Frame(double seconds) {
     RunFrameHooks(FrameStage::Input);        // 1
     RunFrameHooks(FrameStage::Callbacks);    // 2: outside services queue what they have to say...
     MainThreadQueue::Drain();                //    ...and it is delivered here, in arrival order
+    Time::CallbacksDelivered();
     RunFrameHooks(FrameStage::Physics);      // 3
     RunFrameHooks(FrameStage::UiEvents);     // 4
     World::StartPass();                      // 5

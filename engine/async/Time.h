@@ -18,9 +18,14 @@ public:
     static float timeScale();
     static void SetTimeScale(float scale);
     // Holds game time still without touching timeScale (a full-screen advertisement); counted, so
-    // nested holds need as many releases.
+    // nested holds need as many releases. A hold that ends after the frame's callbacks were delivered
+    // (its close button pressed at the UI stage) keeps the next frame still as well: the game learns
+    // of the end only at that frame's callback stage, and what it does then (a retry's fresh level)
+    // must not meet a physics step before it has started.
     static void Hold();
     static void Release();
+    // The loop's side: this frame's queued callbacks have been delivered.
+    static void CallbacksDelivered();
     static bool held();
 
     static int targetFrameRate();

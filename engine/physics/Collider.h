@@ -1,7 +1,8 @@
 #pragma once
 // The base of every collider. Without a Rigidbody on its object or an ancestor it is static (and follows
 // its transform when code moves it); with one it is part of that body's shape. A trigger reports
-// OnTriggerEnter instead of taking part in contacts. Bounce and friction combine by average.
+// OnTriggerEnter instead of taking part in contacts. Bounce and friction combine by average, except for
+// a body whose collider names the ricochet rule (see `ricochet`).
 #include <array>
 #include <memory>
 
@@ -25,6 +26,10 @@ public:
     bool isTrigger = false;
     float bounciness = 0.0f;
     float friction = 0.6f;
+    // The ricochet rule (a projectile's material): the body carrying this collider leaves every contact
+    // at the mirror angle with its full speed and takes no spin from it, whatever the other material;
+    // what it strikes is pushed back as momentum asks. Only a collider on a dynamic body uses it.
+    bool ricochet = false;
 
     // The body this collider moves with (its own object's or the nearest ancestor's), or null.
     Rigidbody* attachedRigidbody() const;

@@ -15,8 +15,10 @@ struct Collision {
     GameObject* gameObject = nullptr;  // its object
     Transform* transform = nullptr;
     Rigidbody* rigidbody = nullptr;    // its body, or null for a static collider
-    Vector3 otherVelocity{0, 0, 0};    // the other body's velocity after the step (zero without a body)
-    Vector3 relativeVelocity{0, 0, 0}; // this body's velocity minus the other's, after the step
+    Vector3 otherVelocity{0, 0, 0};    // the other body's velocity after the step (zero without a body;
+                                       // a ricochet body: the velocity it struck with)
+    Vector3 relativeVelocity{0, 0, 0}; // this body's velocity minus the other's, after the step (a body
+                                       // under the ricochet rule counts the velocity it struck with)
     Vector3 point{0, 0, 0};            // deepest contact point, world space
     Vector3 normal{0, 0, 0};           // contact normal, pointing from the other collider toward this one
 };

@@ -35,11 +35,15 @@ int MaskOf(int group) {
     }
 }
 
-// The tuning assumes bounce and friction combine by average, not Bullet's product.
+// The tuning assumes bounce and friction combine by average, not Bullet's product. A ricochet body's
+// contacts get neither from the solver (it only keeps the body out of the surface); its bounce is
+// made after the step (Ricochet.cpp).
 btScalar AverageRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    if (PhysicsWorld::IsRicochet(a) || PhysicsWorld::IsRicochet(b)) return 0;
     return (a->getRestitution() + b->getRestitution()) * btScalar(0.5);
 }
 btScalar AverageFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    if (PhysicsWorld::IsRicochet(a) || PhysicsWorld::IsRicochet(b)) return 0;
     return (a->getFriction() + b->getFriction()) * btScalar(0.5);
 }
 
@@ -116,6 +120,23 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, int childIndex) {
         }
         default: return nullptr;
     }
+}
+
+Collider* PhysicsWorld::ColliderAt(const btCollisionObject* o, int childIndex, const btVector3& point) {
+    if (Collider* c = ColliderOf(o, childIndex)) return c;
+    if (!o || o->getUserIndex() != kBody) return nullptr;
+    auto* rb = static_cast<Rigidbody*>(o->getUserPointer());
+    Collider* best = nullptr;
+    float bestDistance = 0;
+    const Vector3 p = bt::V(point);
+    for (Collider* part : rb->parts_) {
+        const float d = glm::length(part->ClosestPoint(p) - p);
+        if (!best || d < bestDistance) {
+            best = part;
+            bestDistance = d;
+        }
+    }
+    return best;
 }
 
 void PhysicsWorld::WakeAround(const btVector3& mn, const btVector3& mx) {
@@ -453,6 +474,8 @@ void PhysicsWorld::UpdateMaterial(Rigidbody* rb) {
     const float n = static_cast<float>(rb->parts_.size());
     rb->body_->setFriction(friction / n);
     rb->body_->setRestitution(bounce / n);
+    const bool ricochet = std::any_of(rb->parts_.begin(), rb->parts_.end(), [](const Collider* p) { return p->ricochet; });
+    rb->body_->setUserIndex2(ricochet ? kRicochetMaterial : 0);
 }
 
 void PhysicsWorld::PushBodyPose(Rigidbody* rb) {
@@ -583,7 +606,9 @@ void PhysicsWorld::Simulate(float scaledSeconds) {
 void PhysicsWorld::Step(float dt) {
     EnsureWorld();
     Sync(true);
+    NoteRicochetBodies();
     world_->stepSimulation(dt, 0, dt);
+    Ricochet(dt);
     WriteBack();
     CollectContacts();
     Deliver();
@@ -616,8 +641,8 @@ void PhysicsWorld::CollectContacts() {
         const btCollisionObject* o1 = m->getBody1();
         for (int k = 0; k < np; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
-            Collider* c0 = ColliderOf(o0, pt.m_index0);
-            Collider* c1 = ColliderOf(o1, pt.m_index1);
+            Collider* c0 = ColliderAt(o0, pt.m_index0, pt.getPositionWorldOnA());
+            Collider* c1 = ColliderAt(o1, pt.m_index1, pt.getPositionWorldOnB());
             if (!c0 || !c1 || c0 == c1) continue;
             // A body does not touch itself (a trigger riding on it, say).
             if (c0->owner_ && c0->owner_ == c1->owner_) continue;
@@ -652,7 +677,9 @@ void PhysicsWorld::CollectContacts() {
         const Contact& ct = contacts_[i];
         const Touch key{ct.a, ct.b};
         const bool was = std::binary_search(touching_.begin(), touching_.end(), key, less);
-        if (!was && ct.distance > kEnterSlop) continue;
+        // A ricochet body reached the surface in this step (its contact was still ahead at the start).
+        const Struck* struck = StruckPair(ct.a, ct.b);
+        if (!was && ct.distance > kEnterSlop && !struck) continue;
         nextTouching_.push_back(key);
         if (was) continue;
         Event e;
@@ -665,11 +692,14 @@ void PhysicsWorld::CollectContacts() {
         e.rb = rbB;
         if (ra) e.va = ra->velocity();
         if (rbB) e.vb = rbB->velocity();
+        // A ricochet body reports the velocity it struck with, not the one it leaves with.
+        if (struck) (struck->self == ct.a ? e.va : e.vb) = struck->velocity;
         e.point = ct.point;
         e.normalOnB = ct.normalOnB;
         events_.push_back(e);
     }
     touching_.swap(nextTouching_);
+    struck_.clear();
 }
 
 namespace {
@@ -722,6 +752,8 @@ void PhysicsWorld::Reset() {
     accumulator_ = 0;
     touching_.clear();
     events_.clear();
+    ricochetStarts_.clear();
+    struck_.clear();
     SetGravity(Vector3(0, -9.81f, 0));
     if (colliders_.empty() && bodies_.empty() && joints_.empty()) {
         world_.reset();

@@ -32,6 +32,9 @@ public:
     enum Owner : int { kNone = 0, kCollider = 1, kBody = 2 };
 
     static PhysicsWorld& Get();
+    // A body's user index 2 when one of its colliders names the ricochet rule.
+    static constexpr int kRicochetMaterial = 0x52434f;
+    static bool IsRicochet(const btCollisionObject* o) { return o && o->getUserIndex2() == kRicochetMaterial; }
     btDiscreteDynamicsWorld& world() {
         EnsureWorld();
         return *world_;
@@ -57,6 +60,9 @@ public:
 
     // The collider behind a collision object (and compound child index).
     static Collider* ColliderOf(const btCollisionObject* o, int childIndex);
+    // The same, for a contact point that may not name its child (a predictive contact on a compound
+    // body): then the part nearest to the point.
+    static Collider* ColliderAt(const btCollisionObject* o, int childIndex, const btVector3& point);
     // Wakes the dynamic bodies whose boxes meet this box.
     void WakeAround(const btVector3& mn, const btVector3& mx);
     // Sets a body's placement from its transform now.
@@ -82,6 +88,9 @@ private:
     void WriteBack();
     void CollectContacts();
     void Deliver();
+    // The ricochet rule (Ricochet.cpp): velocities noted before a step, mirrored after it.
+    void NoteRicochetBodies();
+    void Ricochet(float dt);
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -122,6 +131,20 @@ private:
         Vector3 normalOnB{0, 0, 0};
     };
     std::vector<Event> events_;
+
+    // What a ricochet body was doing before the step, and what it struck in it.
+    struct RicochetStart {
+        Rigidbody* rb = nullptr;
+        btVector3 v, w;
+    };
+    struct Struck {
+        uint64_t a = 0, b = 0;  // the pair's instance ids, a < b
+        uint64_t self = 0;      // the ricochet collider's id
+        Vector3 velocity{0, 0, 0};  // the velocity it struck with
+    };
+    std::vector<RicochetStart> ricochetStarts_;
+    std::vector<Struck> struck_;
+    const Struck* StruckPair(uint64_t a, uint64_t b) const;
 };
 
 }  // namespace engine

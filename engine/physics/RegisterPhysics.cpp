@@ -50,7 +50,8 @@ void RegisterPhysicsComponents() {
     Reflect<Collider>("Collider")
         .Field("isTrigger", &Collider::isTrigger)
         .Field("bounciness", &Collider::bounciness)
-        .Field("friction", &Collider::friction);
+        .Field("friction", &Collider::friction)
+        .Field("ricochet", &Collider::ricochet);
     Reflect<BoxCollider>("BoxCollider").Base<Collider>().Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
     Reflect<SphereCollider>("SphereCollider")
         .Base<Collider>()

@@ -1,5 +1,6 @@
 #include "level/weapons/Hookdisc.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/CameraShake.h"
@@ -24,6 +25,18 @@ namespace {
 
 // Seconds a disc flies on after striking a figure, so that it can strike a second one.
 constexpr double kSelfDestructDelay = 0.05;
+
+// What a figure struck by the disc is pushed with: along the disc's strike, at the speed the struck
+// part itself would take from an average-rule contact, (1 + mean bounce) x m_disc / (m_disc + m_part)
+// of the strike. The disc ricochets at full speed, but a figure takes a strike as it always did and
+// is knocked the way the disc flew, never back at the thrower.
+engine::Vector3 PushOnFigure(const engine::Collision& c, const engine::Rigidbody* disc, const engine::Collider* discCollider) {
+    const engine::Vector3 strike = c.relativeVelocity + c.otherVelocity;
+    const float discMass = disc ? std::max(disc->mass, 0.0001f) : 1.0f;
+    const float otherMass = c.rigidbody && !c.rigidbody->isKinematic ? std::max(c.rigidbody->mass, 0.0f) : 0.0f;
+    const float bounce = ((discCollider ? discCollider->bounciness : 1.0f) + c.collider->bounciness) * 0.5f;
+    return strike * ((1 + bounce) * discMass / (discMass + otherMass));
+}
 
 void PlaySfx(Sfx sfx, float volume) {
     if (Manager::SoundManager* sm = Manager::SoundManager::Instance.Get()) sm->PlaySfx(sfx, volume);
@@ -141,7 +154,7 @@ void Hookdisc::HitBody(const engine::Collision& c) {
     auto* character = c.gameObject->GetComponent<Characters::Character>();
     if (!character) return SkipContact(c, "Character");
     ClearTrail();
-    const engine::Vector3 velocity = _rigidbody ? _rigidbody->velocity() : engine::vec::zero;
+    const engine::Vector3 velocity = PushOnFigure(c, _rigidbody.Get(), _collider.Get());
     if (!character->isDead) {
         character->isDead = true;
         character->killedByWeaponId = id;
@@ -156,8 +169,14 @@ void Hookdisc::HitBody(const engine::Collision& c) {
     Manager::LevelManager* lm = Manager::LevelManager::Instance.Get();
     const bool onlyEnemy = dynamic_cast<Characters::Enemy*>(character) && lm && lm->currentEnemies.size() == 1 &&
                            lm->currentHostages.empty();
-    if (onlyEnemy) Hide();
-    else SelfDestruct().Forget();
+    if (onlyEnemy) {
+        Hide();
+    } else {
+        // A figure is no surface to ricochet from: the disc flies on the way it struck, so that it can
+        // strike a second figure and never comes back at the thrower.
+        if (_rigidbody) _rigidbody->SetVelocity(c.relativeVelocity + c.otherVelocity);
+        SelfDestruct().Forget();
+    }
 }
 
 void Hookdisc::HitBodyPart(const engine::Collision& c) {
@@ -166,7 +185,7 @@ void Hookdisc::HitBodyPart(const engine::Collision& c) {
     Characters::Character* character = part->character.Get();
     if (!character) return SkipContact(c, "figure behind its BodyPart");
     if (Manager::VfxManager* vfx = Manager::VfxManager::Instance.Get())
-        vfx->AddBloodEffect(part->transform, _rigidbody ? _rigidbody->velocity() : engine::vec::zero);
+        vfx->AddBloodEffect(part->transform, PushOnFigure(c, _rigidbody.Get(), _collider.Get()));
     Hide();
     ClearTrail();
     if (!_playHitCharacterSfx) {

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -117,13 +118,24 @@ TEST_F(GameProgram, TheEngineDemoSceneRunsHeadlessWithoutFaults) {
     EXPECT_EQ(Count(r.err, "warning: "), 0) << r.err;
 }
 
-TEST_F(GameProgram, SameSeedSameState) {
-    Outcome a = Game(Base() + " --seed 7");
-    ASSERT_EQ(a.status, 0);
-    auto first = State();
-    Outcome b = Game(Base() + " --seed 7");
-    ASSERT_EQ(b.status, 0);
-    EXPECT_EQ(State(), first);
+// The same level, seed and input script twice: the same state dump, figure positions included (only
+// the wall-clock stamp of the record's first touch may differ).
+TEST_F(GameProgram, SameSeedAndScriptGiveTheSameLevelState) {
+    const std::string run = "--headless --seed 7 --frames 200 --level Duskhand:2 --input " TEST_FIXTURES_DIR
+                            "/levels/Duskhand/Level2.input.json --state-out " + (dir / "state.json").string();
+    auto once = [&](const std::string& data) {
+        Outcome r = Game(run + " --data-dir " + (dir / data).string());
+        EXPECT_EQ(r.status, 0) << r.err;
+        nlohmann::json s = State();
+        s["gameData"].erase("FirstTouchDateTime");
+        return s;
+    };
+    const nlohmann::json first = once("a");
+    const nlohmann::json second = once("b");
+    ASSERT_EQ(first["outcome"], "win");
+    ASSERT_EQ(first["figures"].size(), 3u);
+    EXPECT_GT(std::abs(first["figures"][2]["position"][0].get<double>() - 2.8), 0.05) << "the struck enemy moved";
+    EXPECT_EQ(first, second);
 }
 
 }  // namespace

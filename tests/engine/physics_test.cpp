@@ -16,6 +16,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneManager.h"
 #include "support/Frames.h"
 
 using namespace engine;
@@ -258,6 +259,117 @@ TEST_F(PhysicsTest, AFastSmallBodyDoesNotTunnelThroughAThinWall) {
     Step(60);
     EXPECT_LT(disc->transform->position().x, 4.9f);
     EXPECT_EQ(wallRec->collisions, 1);
+}
+
+// The ricochet rule: a disc authored as the game's (radius 0.22, full bounce, no friction, free to spin
+// about z only) thrown at the game's speed leaves each kind of surface at the mirror angle with its
+// speed and no spin, the strike reported once with the velocity it struck with. Surfaces are authored
+// as the game's: ground (bounce 0.8), wall, a metal block resting on the ground (mass 5) and an
+// explosive block, all with friction 0.2.
+struct RicochetSurface {
+    const char* name;
+    Vector3 normal;   // of the face struck
+    Vector3 tangent;  // along it, the way the disc travels
+};
+
+struct RicochetTest : PhysicsTest {
+    static constexpr float kSpeed = 60.0f;
+    GameObject* Surface(const std::string& name) {
+        Box("Floor", {0, -10.5f, 0}, {40, 1, 4});  // under everything, so the metal block rests
+        if (name == "ground") return Material(Box("Ground", {0, -2, 0}, {20, 4, 2}), 0.8f);
+        if (name == "wall") return Material(Box("Wall", {2, 0, 0}, {4, 20, 2}), 1.0f);
+        if (name == "explosive block") return Material(Box("TNT", {0, -0.5f, 0}, {1, 1, 1}), 1.0f);
+        GameObject* metal = Material(Box("Metal", {0, -0.5f, 0}, {1, 1, 1}, true), 1.0f);
+        Rigidbody* rb = metal->GetComponent<Rigidbody>();
+        rb->mass = 5;
+        rb->constraints = Rigidbody::FreezePositionZ | Rigidbody::FreezeRotationX | Rigidbody::FreezeRotationY;
+        Box("Stand", {0, -5.5f, 0}, {1, 9, 1});
+        return metal;
+    }
+    static GameObject* Material(GameObject* g, float bounce) {
+        auto* c = g->GetComponent<BoxCollider>();
+        c->bounciness = bounce;
+        c->friction = 0.2f;
+        return g;
+    }
+    GameObject* Disc(bool ricochet) {
+        GameObject* disc = Ball("Disc", {0, 0, 0}, 0.22f);
+        auto* c = disc->GetComponent<SphereCollider>();
+        c->bounciness = 1.0f;
+        c->friction = 0.0f;
+        c->ricochet = ricochet;
+        Rigidbody* rb = disc->GetComponent<Rigidbody>();
+        rb->useGravity = false;
+        rb->drag = rb->angularDrag = 0;
+        rb->constraints = Rigidbody::FreezePositionZ | Rigidbody::FreezeRotationX | Rigidbody::FreezeRotationY;
+        return disc;
+    }
+    struct Result {
+        float outDegrees = 0, speedRatio = 0, spin = 0;
+        int enters = 0;
+        float struckAlongNormal = 0;
+    };
+    // Throws the disc at the face's point (0, 0) from 3 m away, `degrees` from the normal.
+    Result Throw(const RicochetSurface& s, float degrees, bool ricochet = true) {
+        Surface(s.name);
+        Step(30);  // the metal block settles on its stand
+        GameObject* disc = Disc(ricochet);
+        auto* rec = disc->AddComponent<Recorder>();
+        const float a = glm::radians(degrees);
+        const Vector3 in = s.tangent * std::sin(a) - s.normal * std::cos(a);
+        disc->transform->SetPosition(s.normal * 0.22f - in * 3.0f);
+        Rigidbody* rb = disc->GetComponent<Rigidbody>();
+        rb->SetVelocity(in * kSpeed);
+        Result r;
+        for (int i = 0; i < 40 && rec->collisions == 0; ++i) Step();
+        r.enters = rec->collisions;
+        if (r.enters) r.struckAlongNormal = glm::dot(rec->last.relativeVelocity + rec->last.otherVelocity, s.normal);
+        Step(3);
+        const Vector3 v = rb->velocity();
+        r.outDegrees = glm::degrees(std::atan2(glm::dot(v, s.tangent), glm::dot(v, s.normal)));
+        r.speedRatio = glm::length(v) / kSpeed;
+        r.spin = glm::length(rb->angularVelocity());
+        r.enters = rec->collisions;
+        return r;
+    }
+};
+
+TEST_F(RicochetTest, TheDiscLeavesEverySurfaceAtTheMirrorAngleWithItsSpeedAndNoSpin) {
+    const RicochetSurface surfaces[] = {{"ground", {0, 1, 0}, {1, 0, 0}},
+                                        {"wall", {-1, 0, 0}, {0, 1, 0}},
+                                        {"metal block", {0, 1, 0}, {1, 0, 0}},
+                                        {"explosive block", {0, 1, 0}, {-1, 0, 0}}};
+    for (const RicochetSurface& s : surfaces)
+        for (float degrees : {0.0f, 15.0f, 32.0f, 45.0f, 60.0f, 70.0f, 80.0f}) {
+            SCOPED_TRACE(std::string(s.name) + " at " + std::to_string(static_cast<int>(degrees)) + " degrees");
+            SceneManager::ResetAll();
+            Physics::Reset();
+            const Result r = Throw(s, degrees);
+            EXPECT_NEAR(r.outDegrees, degrees, 2.0f);
+            EXPECT_GE(r.speedRatio, 0.95f);
+            EXPECT_LE(r.speedRatio, 1.001f);
+            EXPECT_LT(r.spin, 0.01f);
+            EXPECT_EQ(r.enters, 1);
+            EXPECT_NEAR(r.struckAlongNormal, -kSpeed * std::cos(glm::radians(degrees)), 0.5f) << "the strike reports the velocity it struck with";
+        }
+}
+
+TEST_F(RicochetTest, WithoutTheRuleTheAverageRuleStillLosesSpeed) {
+    const Result r = Throw({"ground", {0, 1, 0}, {1, 0, 0}}, 0.0f, false);
+    EXPECT_EQ(r.enters, 1);
+    EXPECT_LT(r.speedRatio, 0.95f);
+}
+
+TEST_F(RicochetTest, AStruckMetalBlockIsPushedAsTheAverageRulePushesIt) {
+    GameObject* metal = Surface("metal block");
+    Step(30);
+    GameObject* disc = Disc(true);
+    disc->transform->SetPosition({-3, -0.5f, 0});
+    disc->GetComponent<Rigidbody>()->SetVelocity({kSpeed, 0, 0});
+    Step(10);
+    // Mean bounce 1, reduced mass 5/6 kg, 60 m/s: 100 N s into the 5 kg block.
+    EXPECT_NEAR(metal->GetComponent<Rigidbody>()->velocity().x, 20.0f, 2.0f);
+    EXPECT_NEAR(disc->GetComponent<Rigidbody>()->velocity().x, -kSpeed, 0.5f);
 }
 
 TEST_F(PhysicsTest, SettingAPositionMovesTheBodyForAQueryInTheSameFrame) {

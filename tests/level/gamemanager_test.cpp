@@ -362,17 +362,19 @@ TEST_F(GameManagerTest, SkipTable) {
         int id, currentLevelId;
         int recordedStars;  // -1: no level list yet
         int storedStars, nextLevelId;
+        int totalLevels;
     };
     const Case cases[] = {
-        {"before the first win: the list is made", 1, 1, -1, 0, 2},
-        {"a recorded level keeps its stars", 1, 1, 3, 3, 2},
-        {"not past the last level", 1, 50, 2, 2, 50},
+        {"before the first win: the list is made", 1, 1, -1, 0, 2, 50},
+        {"a recorded level keeps its stars", 1, 1, 3, 3, 2, 50},
+        {"not past the last level: the end panel instead", 1, 1, 2, 2, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GlobalVariable::GameData = Utils::Util::CreateDefaultGameData();
         Play(1);
         Record().CurrentLevelId = c.currentLevelId;
+        levels->currentTotalLevels = c.totalLevels;
         if (c.recordedStars >= 0) Record().ListLevelData = std::vector<LevelData>{{c.id, c.recordedStars}};
         const int coins = GlobalVariable::GameData.Coins;
         game->SkipCurrentLevelAndGoToNextLevel();
@@ -381,9 +383,9 @@ TEST_F(GameManagerTest, SkipTable) {
         EXPECT_EQ((*Record().ListLevelData)[0].Stars, c.storedStars);
         EXPECT_EQ(GlobalVariable::GameData.Coins, coins) << "a skip pays nothing";
         EXPECT_FALSE(Utils::Util::GetHeroGameData(Hero::Voltclad));
-        EXPECT_EQ(Record().CurrentLevelId, c.id + 1) << "the next level was selected";
+        EXPECT_EQ(Record().CurrentLevelId, c.nextLevelId) << "the next level, never past the last one";
+        EXPECT_EQ(Shown(game->endPanel), c.totalLevels == c.id) << "the last level's skip ends the hero's levels";
         EXPECT_EQ(game->loseCount(), 0);
-        (void)c.nextLevelId;
     }
 }
 

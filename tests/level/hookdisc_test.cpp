@@ -13,6 +13,10 @@
 #include "level/blocks/ImpalingBlock.h"
 #include "level/blocks/TNTBlock.h"
 #include "level/characters/BodyPart.h"
+#include "level/LevelManager.h"
+#include "level/GameManager.h"
+#include "level/characters/Hostage.h"
+#include "level/characters/Duskhand.h"
 #include "level/fixtures/weapons/WeaponsTest.h"
 #include "level/weapons/Hookdisc.h"
 #include "level/weapons/Laser.h"
@@ -239,6 +243,59 @@ TEST_F(HookdiscTest, StrikingFiguresAliveOrDeadAccountsForTheShotOnce) {
         EXPECT_EQ(game->missingShootCount, c.misses) << "accounted once";
         Destroy(enemy->gameObject);
         Destroy(other->gameObject);
+        Destroy(disc->gameObject);
+        Step();
+    }
+}
+
+// A hostage ("Civilian") or the hero ("Player") struck by the disc dies by it and the level is lost at
+// once, and the disc flies on the way it struck (it does not ricochet off a figure back at the thrower).
+TEST_F(HookdiscTest, StrikingAHostageOrTheHeroKillsItAndLosesTheLevel) {
+    struct Case {
+        const char* name;
+        const char* tag;
+        const char* line;
+    };
+    const Case cases[] = {{"a hostage", "Civilian", "OnKillHostage"}, {"the hero", "Player", "OnKillHero"}};
+    Level* level = LoadLevel(3);
+    auto* lm = Manager::LevelManager::Instance.Get();
+    ASSERT_TRUE(level && lm);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        game->finishLevel = false;  // each case is a fresh attempt
+        Characters::Character* figure = nullptr;
+        if (std::string(c.tag) == "Civilian") figure = Figure<Characters::Hostage>("Figure", c.tag, Vector3(4, 0, 0));
+        else figure = Figure<Characters::Duskhand>("Figure", c.tag, Vector3(4, 0, 0));
+        auto* enemy = Figure("Enemy", "Enemy", Vector3(-4, 6, 0));
+        lm->currentEnemies = {enemy};
+        Weapons::Hookdisc* disc = MakeDisc(5);
+        Step();
+        disc->Shoot(Vector2(0, 0), Vector2(1, 0));
+        bool struck = false;
+        for (int f = 0; f < 20 && !struck; ++f) {
+            Step();
+            struck = figure->isDead;
+        }
+        ASSERT_TRUE(struck) << "the disc reached the figure";
+        EXPECT_EQ(figure->killedByWeaponId, 5);
+        EXPECT_TRUE(game->finishLevel) << "the level is lost at once";
+        int lines = 0;
+        int losses = 0;
+        for (const auto& l : log.lines()) {
+            lines += l.text == c.line;
+            losses += l.text == "Lose";
+        }
+        EXPECT_EQ(lines, 1);
+        EXPECT_EQ(losses, 1);
+        EXPECT_EQ(game->enemyDieCount, 0);
+        if (disc->gameObject->activeSelf()) {
+            EXPECT_GT(disc->GetComponent<Rigidbody>()->velocity().x, 0.0f) << "the disc flies on the way it struck";
+        }
+        Step(5);
+        EXPECT_FALSE(disc->gameObject->activeSelf()) << "spent 50 ms after the strike";
+        Destroy(figure->gameObject);
+        Destroy(enemy->gameObject);
         Destroy(disc->gameObject);
         Step();
     }
