@@ -9,6 +9,7 @@
 #include "engine/base/FrameHooks.h"
 #include "engine/base/Log.h"
 #include "engine/device/Device.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "frontend/LoadingManager.h"
 #include "frontend/home/HomeManager.h"
@@ -19,6 +20,7 @@
 #include "level/characters/Hero.h"
 #include "level/characters/Hostage.h"
 #include "services/AdsUtility.h"
+#include "services/AppsFlyerObjectScript.h"
 #include "services/FirebaseController.h"
 #include "services/MAXAdsManager.h"
 #include "services/RemoteConfigController.h"
@@ -46,6 +48,14 @@ void StartServices() {
     else firebase->OnFirebaseReady.Subscribe([] { StartRemoteConfig(); });
     AdsUtility::SetBannerVisibility(false);
     AdsUtility::SetMrecVisibility(false);
+}
+
+// The loading scene's attribution object: it starts the SDK at its first frame and stays for the process.
+void StartAttribution() {
+    if (engine::FindObjectOfType<AppsFlyerObjectScript>()) return;
+    engine::GameObject* go = engine::GameObject::Create("AppsFlyerObject");
+    go->AddComponent<AppsFlyerObjectScript>();
+    engine::DontDestroyOnLoad(go);
 }
 
 // Without a home screen, going home plays the hero's current level again.
@@ -91,6 +101,7 @@ void LevelHarness::Start(::Hero hero, int level) {
     GlobalVariable::GameData.SelectedHero = hero;
     StartServices();
     if (!engine::SceneManager::LoadSceneNow(kMainScene)) return;  // the scene loader wrote the error line
+    StartAttribution();
     Manager::GameManager* game = Manager::GameManager::Instance.Get();
     if (!game) {
         engine::LogError(std::string("--level: the scene ") + kMainScene + " has no GameManager");

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -76,9 +77,19 @@ std::string Device::uniqueIdentifier() {
             LogError(file + ": not a device identifier; a new one is made" + (aside.empty() ? "" : ", the old file kept as " + aside));
         }
     }
+    // Its own generator, from the run's seed and the install's folder: making the identifier must not
+    // move the random engine the game plays with, or a first run would play differently from later ones.
+    uint64_t z = Random::seed() ^ std::hash<std::string>{}(dir);
+    auto next = [&z] {
+        z += 0x9E3779B97F4A7C15ull;
+        uint64_t x = z;
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+        return x ^ (x >> 31);
+    };
+    const uint64_t high = next(), low = next();
     char hex[33];
-    std::snprintf(hex, sizeof hex, "%016llx%016llx", static_cast<unsigned long long>(Random::NextBits()),
-                  static_cast<unsigned long long>(Random::NextBits()));
+    std::snprintf(hex, sizeof hex, "%016llx%016llx", static_cast<unsigned long long>(high), static_cast<unsigned long long>(low));
     s.id = hex;
     s.idDir = dir;
     // On a failed write the identifier still holds for this run (the store has said why it failed).

@@ -1,5 +1,8 @@
 #include "frontend/panels/InGamePanel.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "core/GlobalEvent.h"
@@ -121,10 +124,12 @@ void InGamePanel::AddWeaponSlotsByAds() {
         Level* level = LoadedLevel("add shots to");
         auto* gm = Rules("count the shots left");
         if (!level || !gm) return;
-        const int left = level->maxShoot - static_cast<int>(gm->shootCount) + kAddedShots;
-        if (self) self->UpdateWeaponSlotText(left);
-        level->maxShoot += kAddedShots;
-        if (auto* aim = AimController::Instance.Get()) aim->AddWeapons(kAddedShots);
+        // Saturating: reward after reward must not wrap the count of shots around.
+        const int added = std::min<int>(kAddedShots, std::numeric_limits<int32_t>::max() - level->maxShoot);
+        level->maxShoot += added;
+        const int64_t left = static_cast<int64_t>(level->maxShoot) - static_cast<int64_t>(gm->shootCount);
+        if (self) self->UpdateWeaponSlotText(static_cast<int>(std::clamp<int64_t>(left, INT32_MIN, INT32_MAX)));
+        if (auto* aim = AimController::Instance.Get()) aim->AddWeapons(added);
         else engine::LogError("InGamePanel: no aim controller to add the projectiles to");
     });
 }

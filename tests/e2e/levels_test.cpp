@@ -42,11 +42,9 @@ std::vector<Script> Scripts() {
 // The lines a level's run may print besides plain log lines: the advertising results ("Max Rewarded
 // Ads Loaded" and the advertisement's or error's text form after it), impression lines
 // ("position|format|revenue") and the remote configuration's "minLevelShowAd: N".
-// The --level harness starts no attribution SDK (the loading scene's AppsFlyerObject is skipped), so
-// its "before InitSdk" lines are let through here until the harness starts it.
 std::vector<std::string> UnexpectedLines(const fs::path& err) {
     static const std::regex allowed(
-        R"(warning: (Max (Interstitial|Rewarded|AppOpen|Mrec|Banner) Ads (Loaded|Failed)|AdInfo\{.*\}|MaxError\{.*\}|.*\|.*\|.*|minLevelShowAd: -?\d+|attribution: (event|advertising revenue|StartSdk|StartAdRevenue) before .*))");
+        R"(warning: (Max (Interstitial|Rewarded|AppOpen|Mrec|Banner) Ads (Loaded|Failed)|AdInfo\{.*\}|MaxError\{.*\}|.*\|.*\|.*|minLevelShowAd: -?\d+))");
     std::vector<std::string> out;
     std::ifstream in(err);
     std::string line;

@@ -51,7 +51,13 @@ struct DeviceTest : ::testing::Test {
 };
 
 TEST_F(DeviceTest, TheIdentifierIsMadeOnceAndKeptInItsOwnFile) {
+    // Making it leaves the game's random engine where it was: a first run plays as any later one.
+    const uint64_t seed = Random::seed();
+    Random::Seed(seed);
+    const uint64_t expected = Random::NextBits();
+    Random::Seed(seed);
     const std::string id = Device::uniqueIdentifier();
+    EXPECT_EQ(Random::NextBits(), expected);
     EXPECT_EQ(id.size(), 32u);
     EXPECT_EQ(ReadIdFile(), id + "\n");
     EXPECT_EQ(Device::uniqueIdentifier(), id);

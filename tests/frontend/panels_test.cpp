@@ -4,6 +4,7 @@
 // advertising stand-in; the rules are the real game manager over a level root built by hand.
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -340,6 +341,16 @@ TEST_F(PanelsTest, AddShotsRewardRaisesTheLevelsShotsByFive) {
     StepSeconds(3.5);
     EXPECT_EQ(panel->weaponSlotText->text, "x5");
     EXPECT_EQ(level_->maxShoot, 15);
+
+    // Near the top of its range the count saturates instead of wrapping around to a negative number.
+    level_->maxShoot = std::numeric_limits<int32_t>::max() - 2;
+    Click(panel->addWeaponSlotsByAdsButton);
+    StepSeconds(3.5);
+    EXPECT_EQ(level_->maxShoot, std::numeric_limits<int32_t>::max());
+    Click(panel->addWeaponSlotsByAdsButton);
+    StepSeconds(3.5);
+    EXPECT_EQ(level_->maxShoot, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(panel->weaponSlotText->text, "x" + std::to_string(std::numeric_limits<int32_t>::max() - 10));
 }
 
 TEST_F(PanelsTest, StoppingTheHighlightLeavesBothRifleButtonsStillAtScaleOne) {

@@ -103,6 +103,31 @@ TEST_F(LevelCheckTest, AnAttemptIsTheSameWhateverThisProcessPlayedBefore) {
     }
 }
 
+// A Voltclad script played first in the process, and again after other Voltclad attempts: the same game.
+TEST_F(LevelCheckTest, AVoltcladScriptIsTheSameFirstInTheProcessAndAfterOtherAttempts) {
+    std::string error;
+    auto script = engine::InputScript::LoadFile(std::string(LEVELCHECK_SCRIPTS_DIR) + "/Voltclad/Level1.input.json", error);
+    ASSERT_TRUE(script) << error;
+    AttemptSpec plain;
+    plain.hero = ::Hero::Voltclad;
+    plain.level = 1;
+    plain.script = *script;
+    const AttemptResult first = RunAttempt(plain);
+    AttemptSpec other = plain;
+    other.script.reset();
+    other.shots = {Shot{200, 2.1, -1}};
+    RunAttempt(other);
+    const AttemptResult again = RunAttempt(plain);
+    ASSERT_EQ(first.strokes.size(), 1u);
+    ASSERT_EQ(again.strokes.size(), 1u);
+    EXPECT_EQ(first.outcome, again.outcome);
+    EXPECT_EQ(first.frames, again.frames);
+    EXPECT_EQ(first.enemiesKilled, again.enemiesKilled);
+    EXPECT_FLOAT_EQ(first.strokes[0].handX, again.strokes[0].handX);
+    EXPECT_FLOAT_EQ(first.strokes[0].handY, again.strokes[0].handY);
+    EXPECT_DOUBLE_EQ(first.strokes[0].angleDeg, again.strokes[0].angleDeg);
+}
+
 TEST_F(LevelCheckTest, WorkerProcessesGiveWhatTheProcessItselfGives) {
     const std::vector<AttemptSpec> specs = {Throw(1, 0), Throw(1, 90), Throw(2, 350)};
     PoolOptions pool;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 #include "core/GlobalVariable.h"
@@ -17,6 +18,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/storage/PlayerPrefs.h"
+#include "engine/storage/Storage.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "frontend/panels/Panel.h"
@@ -263,6 +266,22 @@ std::vector<std::pair<size_t, size_t>> Strokes(const std::vector<engine::InputSc
     return out;
 }
 
+namespace {
+sdk::SdkSettings g_sdkSettings;
+
+// What `game --level` starts from: an empty data directory (no record, no preferences, no mark of an
+// earlier launch) and vendor stand-ins that have seen nothing yet. What an attempt wrote goes, and the
+// stand-ins are installed afresh, so no attempt depends on those that ran before it in this worker
+// (the advertising stand-in draws from the random engine as its ads load).
+void FreshProcessState() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(engine::storage::DataDir(), ec)) fs::remove_all(entry.path(), ec);
+    engine::PlayerPrefs::Reload();
+    sdk::Sdks::InstallLocal(g_sdkSettings);
+}
+}  // namespace
+
 bool InitProcess(const std::string& dataDir, const std::string& assetsOverlay, std::string& error) {
     engine::SetLogToStderr(false);
     RegisterGameTypes();
@@ -274,7 +293,8 @@ bool InitProcess(const std::string& dataDir, const std::string& assetsOverlay, s
     if (!engine::App::Init(o, error)) return false;
     InstallEngineServices(o);
     // The vendor stand-ins as the game installs them, saying what they have to say at step 2.
-    sdk::Sdks::InstallLocal(sdk::SdkSettings::Load(engine::App::GameAssetsDir(), o.assets));
+    g_sdkSettings = sdk::SdkSettings::Load(engine::App::GameAssetsDir(), o.assets);
+    sdk::Sdks::InstallLocal(g_sdkSettings);
     engine::AddFrameHook(engine::FrameStage::Callbacks, [] { sdk::Sdks::Tick(); });
     return true;
 }
@@ -282,6 +302,7 @@ bool InitProcess(const std::string& dataDir, const std::string& assetsOverlay, s
 AttemptResult RunAttempt(const AttemptSpec& spec) {
     AttemptResult r;
     engine::SceneManager::ResetAll();
+    FreshProcessState();
     engine::Scheduler::Reset();
     engine::MainThreadQueue::Clear();
     engine::Physics::Reset();
