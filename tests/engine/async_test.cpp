@@ -18,16 +18,29 @@ class Runner : public Behaviour {
 public:
     std::vector<int> marks;  // frame numbers at which each step ran
 
-    Routine Waits(double seconds, bool realtime) {
+    // One coroutine for each clock: clang 14 crashes at -O2 on a coroutine that awaits in both branches
+    // of an if.
+    Routine Waits(double seconds, bool realtime) { return realtime ? WaitsRealtime(seconds) : WaitsGameTime(seconds); }
+    Routine WaitsGameTime(double seconds) {
         marks.push_back(Time::frameCount());
-        if (realtime) co_await WaitForSecondsRealtime(seconds);
-        else co_await WaitForSeconds(seconds);
+        co_await WaitForSeconds(seconds);
         marks.push_back(Time::frameCount());
     }
-    Task<> TaskWaits(double seconds, bool realtime) {
+    Routine WaitsRealtime(double seconds) {
         marks.push_back(Time::frameCount());
-        if (realtime) co_await DelayRealtime(seconds);
-        else co_await Delay(seconds);
+        co_await WaitForSecondsRealtime(seconds);
+        marks.push_back(Time::frameCount());
+    }
+    // The same for a task.
+    Task<> TaskWaits(double seconds, bool realtime) { return realtime ? TaskWaitsRealtime(seconds) : TaskWaitsGameTime(seconds); }
+    Task<> TaskWaitsGameTime(double seconds) {
+        marks.push_back(Time::frameCount());
+        co_await Delay(seconds);
+        marks.push_back(Time::frameCount());
+    }
+    Task<> TaskWaitsRealtime(double seconds) {
+        marks.push_back(Time::frameCount());
+        co_await DelayRealtime(seconds);
         marks.push_back(Time::frameCount());
     }
     Task<int> Child() {

@@ -71,20 +71,20 @@ protected:
         ServicesTest::TearDown();
     }
 
-    Ui::SwipeMenu* Load(const std::string& path, bool active = true) {
+    ::Ui::SwipeMenu* Load(const std::string& path, bool active = true) {
         GameObject* root = Instantiate(Resources::LoadTemplate(path), canvas_->transform);
         EXPECT_NE(root, nullptr) << path;
         if (!root) return nullptr;
         root->SetActive(active);
-        Ui::SwipeMenu* menu = root->GetComponentInChildren<Ui::SwipeMenu>(true);
+        ::Ui::SwipeMenu* menu = root->GetComponentInChildren<::Ui::SwipeMenu>(true);
         EXPECT_NE(menu, nullptr) << path;
         return menu;
     }
     // A fresh carousel in place of the previous one (for tables of cases).
-    Ui::SwipeMenu* Fresh(const std::string& path) {
+    ::Ui::SwipeMenu* Fresh(const std::string& path) {
         if (GameObject* old = lastRoot_.Get()) Destroy(old);
         Step();
-        Ui::SwipeMenu* menu = Load(path);
+        ::Ui::SwipeMenu* menu = Load(path);
         if (menu) lastRoot_ = RootOf(menu);
         return menu;
     }
@@ -95,14 +95,14 @@ protected:
         return t->gameObject;
     }
     int32_t Reported(::Hero hero) const { return home_->_currentSkinIds[static_cast<size_t>(hero)]; }
-    static Ui::SkinItem* Cell(Ui::SwipeMenu* m, int i) { return m->transform->GetChild(i)->gameObject->GetComponent<Ui::SkinItem>(); }
-    static float ScaleX(Ui::SwipeMenu* m, int i) { return m->transform->GetChild(i)->localScale().x; }
-    static bool Lit(Ui::SkinItem* c) { return c->activeContainerImage->gameObject->activeSelf(); }
-    static bool Framed(Ui::SkinItem* c) { return c->containerImage->gameObject->activeSelf(); }
+    static ::Ui::SkinItem* Cell(::Ui::SwipeMenu* m, int i) { return m->transform->GetChild(i)->gameObject->GetComponent<::Ui::SkinItem>(); }
+    static float ScaleX(::Ui::SwipeMenu* m, int i) { return m->transform->GetChild(i)->localScale().x; }
+    static bool Lit(::Ui::SkinItem* c) { return c->activeContainerImage->gameObject->activeSelf(); }
+    static bool Framed(::Ui::SkinItem* c) { return c->containerImage->gameObject->activeSelf(); }
 
     // The bar put at `value` while the pointer is held away from the carousel, then released: where the
     // carousel is left to rest after the drag.
-    void DragTo(Ui::SwipeMenu* m, float value) {
+    void DragTo(::Ui::SwipeMenu* m, float value) {
         Input::QueuePointer(PointerPhase::Down, {540, 1900});
         Step();
         m->scrollBar->SetValue(value);
@@ -121,7 +121,7 @@ protected:
 // while the rest shrink, and cell 1 is reported only once the bar is within 0.01 of 1/3.
 TEST_F(CarouselTest, ADragReleasedNearACellGlidesThereAndReportsItOnArrival) {
     LogCapture log;
-    Ui::SwipeMenu* menu = Load("Prefabs/Home/SkinCarousel_Duskhand");
+    ::Ui::SwipeMenu* menu = Load("Prefabs/Home/SkinCarousel_Duskhand");
     ASSERT_NE(menu, nullptr);
     Step();
     ASSERT_TRUE(menu->IsReady());
@@ -179,7 +179,7 @@ TEST_F(CarouselTest, AReleaseRestsOnTheCellOfItsBandAndAnEdgeBelongsToNone) {
     const Case cases[] = {{0.45f, 1}, {0.9f, 3}, {0.1f, 0}, {0.6f, 2}, {1.0f / 6.0f, -1}, {0.5f, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.released);
-        Ui::SwipeMenu* menu = Fresh("carousel/Bare4");
+        ::Ui::SwipeMenu* menu = Fresh("carousel/Bare4");
         ASSERT_NE(menu, nullptr);
         Step();
         DragTo(menu, c.released);
@@ -202,7 +202,7 @@ TEST_F(CarouselTest, AReleaseRestsOnTheCellOfItsBandAndAnEdgeBelongsToNone) {
 
 // A press anywhere on the screen holds the carousel to the bar, which does not move on its own.
 TEST_F(CarouselTest, HoldingThePointerElsewhereFreezesTheGlide) {
-    Ui::SwipeMenu* menu = Load("carousel/Bare4");
+    ::Ui::SwipeMenu* menu = Load("carousel/Bare4");
     ASSERT_NE(menu, nullptr);
     Step();
     DragTo(menu, 0.9f);
@@ -221,8 +221,8 @@ TEST_F(CarouselTest, HoldingThePointerElsewhereFreezesTheGlide) {
 // The home screen's start snaps the selected hero's carousel; the other one, shown first when the player
 // browses to it, starts then, rests on its first cell and reports it for its own hero.
 TEST_F(CarouselTest, ACarouselShownLateStartsThenAndRestsOnItsFirstCell) {
-    Ui::SwipeMenu* dusk = Load("Prefabs/Home/SkinCarousel_Duskhand");
-    Ui::SwipeMenu* volt = Load("Prefabs/Home/SkinCarousel_Voltclad", false);
+    ::Ui::SwipeMenu* dusk = Load("Prefabs/Home/SkinCarousel_Duskhand");
+    ::Ui::SwipeMenu* volt = Load("Prefabs/Home/SkinCarousel_Voltclad", false);
     ASSERT_NE(dusk, nullptr);
     ASSERT_NE(volt, nullptr);
     Step();
@@ -248,10 +248,10 @@ TEST_F(CarouselTest, ACarouselShownLateStartsThenAndRestsOnItsFirstCell) {
 // A click lights only the clicked cell's frame, and the carousel's next pass puts it out again unless
 // the carousel rests there; the lock icon follows SetLockStatus.
 TEST_F(CarouselTest, ACellsClickLightsItsFrameUntilTheCarouselsNextPass) {
-    Ui::SwipeMenu* menu = Load("Prefabs/Home/SkinCarousel_Duskhand");
+    ::Ui::SwipeMenu* menu = Load("Prefabs/Home/SkinCarousel_Duskhand");
     ASSERT_NE(menu, nullptr);
     Step(10);
-    Ui::SkinItem* cell2 = Cell(menu, 2);
+    ::Ui::SkinItem* cell2 = Cell(menu, 2);
     ASSERT_FALSE(Lit(cell2));
     ASSERT_TRUE(cell2->_button);
     PointerEventData e;
@@ -276,7 +276,7 @@ TEST_F(CarouselTest, ACellsClickLightsItsFrameUntilTheCarouselsNextPass) {
 // so the carousel is ready, glides back to it from anywhere and reports it.
 TEST_F(CarouselTest, ASingleCellCarouselRestsOnItsCell) {
     LogCapture log;
-    Ui::SwipeMenu* menu = Load("carousel/One");
+    ::Ui::SwipeMenu* menu = Load("carousel/One");
     ASSERT_NE(menu, nullptr);
     Step();
     ASSERT_TRUE(menu->IsReady());
@@ -299,7 +299,7 @@ TEST_F(CarouselTest, ASingleCellCarouselRestsOnItsCell) {
 // No cells: never ready (the home screen's start would wait), said once; the calls do nothing.
 TEST_F(CarouselTest, ACarouselWithoutCellsNeverBecomesReady) {
     LogCapture log;
-    Ui::SwipeMenu* menu = Load("carousel/Empty");
+    ::Ui::SwipeMenu* menu = Load("carousel/Empty");
     ASSERT_NE(menu, nullptr);
     Step(3);
     EXPECT_FALSE(menu->IsReady());
@@ -316,7 +316,7 @@ TEST_F(CarouselTest, ASavedSkinBeyondTheCellsIsLoggedAndTheFirstCellShown) {
     for (int32_t saved : {4, 7, -1}) {
         SCOPED_TRACE(saved);
         LogCapture log;
-        Ui::SwipeMenu* menu = Fresh("Prefabs/Home/SkinCarousel_Duskhand");
+        ::Ui::SwipeMenu* menu = Fresh("Prefabs/Home/SkinCarousel_Duskhand");
         ASSERT_NE(menu, nullptr);
         Step();
         DragTo(menu, 0.9f);  // somewhere else, so that the fall-back shows
@@ -341,7 +341,7 @@ TEST_F(CarouselTest, ASavedSkinBeyondTheCellsIsLoggedAndTheFirstCellShown) {
 // The control's call moves the bar and lights the cell, but the carousel still rests toward its cell:
 // the next pass glides back from there and puts the light out.
 TEST_F(CarouselTest, SetActiveItemByIndexMovesTheBarButNotWhereTheCarouselRests) {
-    Ui::SwipeMenu* menu = Load("carousel/Bare4");
+    ::Ui::SwipeMenu* menu = Load("carousel/Bare4");
     ASSERT_NE(menu, nullptr);
     Step();
     menu->SetActiveItemByIndex(3);
@@ -364,7 +364,7 @@ TEST_F(CarouselTest, TheUnlockByCoinButtonIsInteractableFromTheSkinPriceOn) {
     go->AddComponent<RectTransform>();
     go->AddComponent<Image>();
     auto* button = go->AddComponent<Button>();
-    go->AddComponent<Ui::UnlockSkinByCoins>();
+    go->AddComponent<::Ui::UnlockSkinByCoins>();
     go->SetActive(true);
     EXPECT_FALSE(button->interactable);
     Utils::Util::UpdateCoinsValue(1);

@@ -77,18 +77,18 @@ protected:
         EXPECT_FALSE(g->activeSelf());
         return g->GetComponent<Panel::LevelPanel>();
     }
-    static std::vector<Ui::LevelItem*> Cells(Panel::LevelPanel* p) {
-        return p->GetComponentsInChildren<Ui::LevelItem>(true);
+    static std::vector<::Ui::LevelItem*> Cells(Panel::LevelPanel* p) {
+        return p->GetComponentsInChildren<::Ui::LevelItem>(true);
     }
-    static Ui::LevelItem* CellOf(Panel::LevelPanel* p, int32_t id) {
-        for (Ui::LevelItem* c : Cells(p))
+    static ::Ui::LevelItem* CellOf(Panel::LevelPanel* p, int32_t id) {
+        for (::Ui::LevelItem* c : Cells(p))
             if (c->levelId == id) return c;
         return nullptr;
     }
     static bool On(const Ref<Image>& i) { return i->gameObject->activeSelf(); }
-    static int Stars(Ui::LevelItem* c) { return On(c->Star1) + On(c->Star2) + On(c->Star3); }
+    static int Stars(::Ui::LevelItem* c) { return On(c->Star1) + On(c->Star2) + On(c->Star3); }
     // Checks one cell against a look, with the stars shown for a played cell.
-    static void ExpectLook(Ui::LevelItem* c, Look look, int stars = 0) {
+    static void ExpectLook(::Ui::LevelItem* c, Look look, int stars = 0) {
         ASSERT_NE(c, nullptr);
         SCOPED_TRACE("level " + std::to_string(c->levelId));
         EXPECT_EQ(On(c->LockedImage), look == Look::Locked);
@@ -116,7 +116,7 @@ protected:
         homePanel_->SetActive(false);
         GameObject* t = Instantiate(Resources::LoadTemplate("Prefabs/Ui/LoadingLevel"), canvas_->transform);
         ASSERT_NE(t, nullptr);
-        transition_ = t->GetComponent<Ui::LoadingLevel>();
+        transition_ = t->GetComponent<::Ui::LoadingLevel>();
         home_->homePanel = homePanel_;
         home_->loadingLevel = transition_;
         Manager::HomeManager::Instance = home_;
@@ -150,7 +150,7 @@ protected:
     GameObject* canvas_ = nullptr;
     Manager::HomeManager* home_ = nullptr;
     GameObject* homePanel_ = nullptr;
-    Ui::LoadingLevel* transition_ = nullptr;
+    ::Ui::LoadingLevel* transition_ = nullptr;
     std::vector<std::string> savedRoots_;
 };
 

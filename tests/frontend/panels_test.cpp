@@ -380,7 +380,7 @@ TEST_F(PanelsTest, EachSwitchSavesItsFlagAtOnce) {
     Step();
     struct Case {
         const char* name;
-        Ui::Switch* sw;
+        ::Ui::Switch* sw;
         bool GameData::*flag;
         const char* key;
     };
@@ -463,7 +463,7 @@ TEST_F(PanelsTest, CloseOnTheHomeScreenOnlyHidesTheSettings) {
 // ---- level transition ----
 
 TEST_F(PanelsTest, TransitionCallsTheActionAt165SecondsAndHidesAt205WithTheMaskFollowingTheLogo) {
-    auto* t = Load<Ui::LoadingLevel>("Prefabs/Ui/LoadingLevel");
+    auto* t = Load<::Ui::LoadingLevel>("Prefabs/Ui/LoadingLevel");
     ASSERT_NE(t, nullptr);
     EXPECT_FALSE(t->gameObject->activeSelf()) << "hidden between runs";
     double actionAt = -1;
@@ -500,13 +500,13 @@ TEST_F(PanelsTest, TransitionCallsTheActionAt165SecondsAndHidesAt205WithTheMaskF
     EXPECT_NEAR(mask->localScale().x, 15.0f, 1e-3f);
     EXPECT_NEAR(t->logo->color.a, 0.0f, 1e-4f);
     // The cover draws only outside the mask.
-    auto* cover = mask->GetComponentInChildren<Ui::InvertedMaskImage>(true);
+    auto* cover = mask->GetComponentInChildren<::Ui::InvertedMaskImage>(true);
     ASSERT_NE(cover, nullptr);
     EXPECT_EQ(cover->RenderStencil(1).comp, stencil::kNotEqual);
 }
 
 TEST_F(PanelsTest, TransitionShowsTheSelectedHerosSkinLogoAndKeepsTheLastOneForASkinWithout) {
-    auto* t = Load<Ui::LoadingLevel>("Prefabs/Ui/LoadingLevel");
+    auto* t = Load<::Ui::LoadingLevel>("Prefabs/Ui/LoadingLevel");
     ASSERT_EQ(t->voltcladSprites.size(), 4u);
     GlobalVariable::GameData.ListHeroGameData->push_back(HeroGameData{::Hero::Voltclad, true, 0, 1, std::vector<int32_t>{0}, std::nullopt});
     struct Case {
@@ -557,7 +557,7 @@ TEST_F(PanelsTest, PlayUiBuildsWithEveryButtonBoundToAKnownOperation) {
         ++panels;
     }
     EXPECT_EQ(panels, 8);
-    EXPECT_NE(ui->GetComponentInChildren<Ui::LoadingLevel>(true), nullptr);
+    EXPECT_NE(ui->GetComponentInChildren<::Ui::LoadingLevel>(true), nullptr);
     // Touch targets of at least 120 reference pixels.
     for (auto* b : ui->GetComponentsInChildren<Button>(true)) {
         auto* rt = b->GetComponent<RectTransform>();

@@ -1239,11 +1239,16 @@ TEST_F(FiguresTest, TheCharacterDataCoversEveryLookAndState) {
                                        [&](const Manager::HeroData& h) { return h.hero == ::Hero::Duskhand && h.id == skin && h.material; });
         EXPECT_TRUE(found) << "Duskhand skin " << skin;
     }
-    for (const auto& [v, name] : EnumNames::kVillain)
-        EXPECT_TRUE(std::any_of(data.enemyData.begin(), data.enemyData.end(), [&](const auto& e) { return e.villain == v && e.material; })) << name;
-    for (const auto& [c, name] : EnumNames::kCivilian)
+    // Whole pairs, not structured bindings: clang 14 does not let a lambda capture a binding.
+    for (const auto& entry : EnumNames::kVillain) {
+        const auto v = entry.first;
+        EXPECT_TRUE(std::any_of(data.enemyData.begin(), data.enemyData.end(), [&](const auto& e) { return e.villain == v && e.material; })) << entry.second;
+    }
+    for (const auto& entry : EnumNames::kCivilian) {
+        const auto c = entry.first;
         EXPECT_TRUE(std::any_of(data.civilianData.begin(), data.civilianData.end(), [&](const auto& e) { return e.civilian == c && e.material; }))
-            << name;
+            << entry.second;
+    }
     auto variants = [&](CharacterAnimation a) {
         return std::count_if(data.enemyAnimationData.begin(), data.enemyAnimationData.end(), [&](const auto& e) { return e.type == a && e.clip; });
     };
