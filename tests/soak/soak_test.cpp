@@ -76,6 +76,8 @@ TEST(Soak, EveryLevelTenTimesInOneProcessHoldsItsMemory) {
     LogCapture log;
     long afterFirst = 0, afterLast = 0;
     int differentOutcomes = 0;
+    int errors = 0;
+    std::string firstError;
     bool started = false;
     for (int round = 1; round <= kRounds; ++round) {
         for (const Script& s : scripts) {
@@ -112,6 +114,10 @@ TEST(Soak, EveryLevelTenTimesInOneProcessHoldsItsMemory) {
             game->GoHome(false);
             for (int f = 0; f < 300; ++f) App::Frame(kDt);  // an interstitial may show and close first
             ASSERT_NE(Manager::HomeManager::Instance.Get(), nullptr);
+            // The capture is emptied after each attempt, so that what it holds is not counted as growth.
+            for (const LogLine& l : log.lines())
+                if (l.level == LogLevel::Error && errors++ == 0) firstError = l.text;
+            log.Clear();
         }
         if (round == 1) afterFirst = ResidentKiB();
         afterLast = ResidentKiB();
@@ -121,12 +127,7 @@ TEST(Soak, EveryLevelTenTimesInOneProcessHoldsItsMemory) {
     std::printf("resident memory after round 1: %ld KiB, after round %d: %ld KiB (%.2f%%)\n", afterFirst, kRounds, afterLast,
                 100.0 * (afterLast - afterFirst) / afterFirst);
     EXPECT_LE(afterLast, afterFirst + afterFirst / 20) << "memory grew by more than 5% from round 1 to round " << kRounds;
-    EXPECT_EQ(log.Count(LogLevel::Error), 0);
-    for (const LogLine& l : log.lines())
-        if (l.level == LogLevel::Error) {
-            ADD_FAILURE() << "first error line: " << l.text;
-            break;
-        }
+    EXPECT_EQ(errors, 0) << "first error line: " << firstError;
     fs::remove_all(o.dataDir);
 }
 
