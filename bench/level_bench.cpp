@@ -12,6 +12,7 @@
 #include <map>
 #include <regex>
 
+#include "core/Enums.h"
 #include "core/GlobalVariable.h"
 #include "core/Util.h"
 #include "engine/app/App.h"
@@ -83,17 +84,25 @@ struct PhysicsClock {
     }
 };
 
-fs::path ScriptOf(int level) { return fs::path(TEST_LEVELS_DIR) / "Duskhand" / ("Level" + std::to_string(level) + ".input.json"); }
+// A benchmark argument names a hero and a level: hero × 100 + level.
+::Hero HeroOf(int arg) { return static_cast<::Hero>(arg / 100); }
+int LevelOf(int arg) { return arg % 100; }
 
-// Every level that has a winning script.
+fs::path ScriptOf(int arg) {
+    return fs::path(TEST_LEVELS_DIR) / ToString(HeroOf(arg)) / ("Level" + std::to_string(LevelOf(arg)) + ".input.json");
+}
+
+// Every level of both heroes that has a winning script.
 std::vector<int> ScriptedLevels() {
     std::vector<int> out;
     const std::regex name(R"(Level(\d+)\.input\.json)");
-    std::error_code ec;
-    for (auto& f : fs::directory_iterator(fs::path(TEST_LEVELS_DIR) / "Duskhand", ec)) {
-        std::smatch m;
-        const std::string file = f.path().filename().string();
-        if (std::regex_match(file, m, name)) out.push_back(std::stoi(m[1]));
+    for (::Hero hero : {::Hero::Duskhand, ::Hero::Voltclad}) {
+        std::error_code ec;
+        for (auto& f : fs::directory_iterator(fs::path(TEST_LEVELS_DIR) / ToString(hero), ec)) {
+            std::smatch m;
+            const std::string file = f.path().filename().string();
+            if (std::regex_match(file, m, name)) out.push_back(static_cast<int>(hero) * 100 + std::stoi(m[1]));
+        }
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -101,11 +110,11 @@ std::vector<int> ScriptedLevels() {
 
 void BM_LevelAttemptToOutcome(benchmark::State& state) {
     SetUpProcess();
-    const int level = static_cast<int>(state.range(0));
+    const int arg = static_cast<int>(state.range(0));
     std::string error;
-    auto script = InputScript::LoadFile(ScriptOf(level).string(), error);
+    auto script = InputScript::LoadFile(ScriptOf(arg).string(), error);
     if (!script) {
-        state.SkipWithError(("no script for level " + std::to_string(level)).c_str());
+        state.SkipWithError(("no script for " + ScriptOf(arg).string()).c_str());
         return;
     }
     long frames = 0;
@@ -118,7 +127,7 @@ void BM_LevelAttemptToOutcome(benchmark::State& state) {
         Input::SetScript(*script);
         // The main scene and the services are set up outside the timing: the attempt runs from the
         // level's load (the frame after it is selected) to its outcome.
-        LevelHarness::Start(::Hero::Duskhand, level);
+        LevelHarness::Start(HeroOf(arg), LevelOf(arg));
         PhysicsClock clock;
         state.ResumeTiming();
         const double t0 = ThreadCpuSeconds();
@@ -136,7 +145,7 @@ void BM_LevelAttemptToOutcome(benchmark::State& state) {
     state.counters["ms_per_frame"] = 1000.0 * cpu / static_cast<double>(frames);
     state.counters["x_real_time"] = static_cast<double>(frames) * kDt / cpu;
     state.counters["physics_share"] = physics / cpu;
-    Figures()[level] = {1000.0 * cpu / static_cast<double>(frames), static_cast<double>(frames) * kDt / cpu};
+    Figures()[arg] = {1000.0 * cpu / static_cast<double>(frames), static_cast<double>(frames) * kDt / cpu};
 }
 
 void BM_LevelLoad(benchmark::State& state) {
@@ -193,7 +202,7 @@ int main(int argc, char** argv) {
     const auto heaviest = std::max_element(Figures().begin(), Figures().end(),
                                            [](const auto& a, const auto& b) { return a.second.msPerFrame < b.second.msPerFrame; });
     const bool met = heaviest->second.msPerFrame <= 0.2 && heaviest->second.xRealTime >= 80.0;
-    std::printf("heaviest level: Duskhand %d, %.4f ms CPU a frame, %.1fx real time (goal: <= 0.2 ms, >= 80x): %s\n", heaviest->first,
-                heaviest->second.msPerFrame, heaviest->second.xRealTime, met ? "met" : "NOT MET");
+    std::printf("heaviest level: %s %d, %.4f ms CPU a frame, %.1fx real time (goal: <= 0.2 ms, >= 80x): %s\n", ToString(HeroOf(heaviest->first)).c_str(),
+                LevelOf(heaviest->first), heaviest->second.msPerFrame, heaviest->second.xRealTime, met ? "met" : "NOT MET");
     return 0;
 }
