@@ -16,22 +16,6 @@ void PlaySound(Sfx sfx) {
     if (Manager::SoundManager* sound = Manager::SoundManager::Instance.Get()) sound->PlaySfx(sfx, 1.0f);
 }
 
-// v / |v|, or zero when v is too short to have a direction.
-engine::Vector2 Unit(const engine::Vector2& v) {
-    const float len = glm::length(v);
-    return len > 0.00001f ? v / len : engine::Vector2(0, 0);
-}
-
-// A tween of the aim component's position weight.
-engine::Tween TweenWeight(engine::AimIK* ik, float to, float duration) {
-    engine::Ref<engine::AimIK> ref = ik;
-    return engine::Tweens::To(
-        ik, [ref] { return ref ? ref->positionWeight : 0.0f; },
-        [ref](float w) {
-            if (ref) ref->positionWeight = w;
-        },
-        to, duration);
-}
 
 }  // namespace
 

@@ -5,7 +5,9 @@
 #include "core/GlobalVariable.h"
 #include "core/SoundManager.h"
 #include "core/Util.h"
+#include "engine/anim/AimIK.h"
 #include "engine/base/Log.h"
+#include "engine/tween/Tweens.h"
 #include "level/CharacterManager.h"
 
 namespace Characters {
@@ -75,5 +77,20 @@ void Hero::Flip(bool value) {
 }
 
 void Hero::SetDefaultAnimation() { SetAnimation(CharacterAnimation::IsIdle); }
+
+engine::Vector2 Hero::Unit(const engine::Vector2& v) {
+    const float len = glm::length(v);
+    return len > 0.00001f ? v / len : engine::Vector2(0, 0);
+}
+
+engine::Tween Hero::TweenWeight(engine::AimIK* ik, float to, float duration) {
+    engine::Ref<engine::AimIK> ref = ik;
+    return engine::Tweens::To(
+        ik, [ref] { return ref ? ref->positionWeight : 0.0f; },
+        [ref](float w) {
+            if (ref) ref->positionWeight = w;
+        },
+        to, duration);
+}
 
 }  // namespace Characters
