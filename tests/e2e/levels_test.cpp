@@ -177,8 +177,11 @@ TEST(AuthoredLevels, ThreeThrowsIntoTheSkyLoseTheLevel) {
     for (const auto& f : j["figures"]) EXPECT_FALSE(f["isDead"].get<bool>()) << f["name"];
     for (const auto& hero : j["gameData"]["ListHeroGameData"]) {
         EXPECT_EQ(hero["CurrentLevelId"], 2) << "a loss does not move the hero on";
-        if (hero["ListLevelData"].is_array())
-            for (const auto& l : hero["ListLevelData"]) EXPECT_NE(l["Id"], 2) << "no record of a win";
+        if (hero["ListLevelData"].is_array()) {
+            for (const auto& l : hero["ListLevelData"]) {
+                EXPECT_NE(l["Id"], 2) << "no record of a win";
+            }
+        }
     }
     fs::remove_all(dir);
 }
