@@ -6,9 +6,13 @@
 
 namespace engine {
 
-Collider::Key BoxCollider::ShapeKey() const { return {center.x, center.y, center.z, size.x, size.y, size.z, 0, 0, 0, 0}; }
+Collider::Key BoxCollider::ShapeKey() const {
+    const Vector3 center = this->center, size = this->size;
+    return {center.x, center.y, center.z, size.x, size.y, size.z, 0, 0, 0, 0};
+}
 
 std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(const Vector3& scale, btTransform& offset) const {
+    const Vector3 center = this->center, size = this->size;
     const Vector3 half = glm::max(glm::abs(size * scale) * 0.5f, Vector3(1e-4f));
     auto box = std::make_unique<btBoxShape>(bt::V(half));
     // Bullet's margin sits inside the box; keep it small against thin boxes.
@@ -18,12 +22,13 @@ std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(const Vector3& scale, 
 }
 
 float BoxCollider::ThinRadius(const Vector3& scale) const {
-    const Vector3 half = glm::abs(size * scale) * 0.5f;
+    const Vector3 half = glm::abs(size.get() * scale) * 0.5f;
     return std::min({half.x, half.y, half.z});
 }
 
 Bounds BoxCollider::bounds() const {
-    const Vector3 h = size * 0.5f;
+    const Vector3 center = this->center;
+    const Vector3 h = size.get() * 0.5f;
     Vector3 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());
     for (int i = 0; i < 8; ++i) {
         const Vector3 corner = center + Vector3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
@@ -37,7 +42,8 @@ Bounds BoxCollider::bounds() const {
 Vector3 BoxCollider::ClosestPoint(const Vector3& p) const {
     // Clamping in the object's frame is exact for rotation and axis scale (no skew).
     const Vector3 local = transform->InverseTransformPoint(p);
-    const Vector3 h = glm::abs(size) * 0.5f;
+    const Vector3 center = this->center;
+    const Vector3 h = glm::abs(size.get()) * 0.5f;
     const Vector3 clamped = glm::clamp(local, center - h, center + h);
     if (clamped == local) return p;
     return transform->TransformPoint(clamped);

@@ -9,8 +9,8 @@ class BoxCollider : public Collider {
 public:
     // At load: finite values in bounds (see RegisterPhysics.cpp).
     void ValidateFields(FieldCheck& check) const;
-    Vector3 center{0, 0, 0};
-    Vector3 size{1, 1, 1};
+    Setting<Vector3> center{this, Vector3(0, 0, 0)};
+    Setting<Vector3> size{this, Vector3(1, 1, 1)};
 
     Bounds bounds() const override;
     Vector3 ClosestPoint(const Vector3& p) const override;

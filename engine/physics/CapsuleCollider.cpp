@@ -16,6 +16,7 @@ void Dimensions(float radius, float height, int axis, const Vector3& scale, floa
 }  // namespace
 
 Collider::Key CapsuleCollider::ShapeKey() const {
+    const Vector3 center = this->center;
     return {center.x, center.y, center.z, radius, height, static_cast<float>(AxisOf(direction)), 0, 0, 0, 0};
 }
 
@@ -23,7 +24,7 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::BuildShape(const Vector3& sca
     float r, cylinder;
     const int axis = AxisOf(direction);
     Dimensions(radius, height, axis, scale, r, cylinder);
-    offset = btTransform(btQuaternion::getIdentity(), bt::V(center * scale));
+    offset = btTransform(btQuaternion::getIdentity(), bt::V(center.get() * scale));
     if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
     if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
     return std::make_unique<btCapsuleShape>(r, cylinder);

@@ -10,10 +10,10 @@ class CapsuleCollider : public Collider {
 public:
     // At load: finite values in bounds (see RegisterPhysics.cpp).
     void ValidateFields(FieldCheck& check) const;
-    Vector3 center{0, 0, 0};
-    float radius = 0.5f;
-    float height = 2.0f;
-    int direction = 1;
+    Setting<Vector3> center{this, Vector3(0, 0, 0)};
+    Setting<float> radius{this, 0.5f};
+    Setting<float> height{this, 2.0f};
+    Setting<int> direction{this, 1};
 
     Bounds bounds() const override;
     Vector3 ClosestPoint(const Vector3& p) const override;

@@ -29,15 +29,22 @@ void Collider::OnDisable() { ReleasePhysics(); }
 
 void Collider::OnTransformChanged() {
     PhysicsWorld& w = PhysicsWorld::Get();
+    // A body's write-back carries its parts along: their place in the body stays as it was.
+    if (isPart_ && w.writingBack()) return;
     if (owner_ && w.writing() == owner_) return;
     moved_ = true;
-    w.MarkDirty();
+    w.QueueCollider(this);
+}
+
+void Collider::OnSettingChanged() {
+    settingsStale_ = true;
+    PhysicsWorld::Get().QueueCollider(this);
 }
 
 void Collider::MarkShapeChanged() {
     moved_ = true;
     shapeStale_ = true;
-    PhysicsWorld::Get().MarkDirty();
+    PhysicsWorld::Get().QueueCollider(this);
 }
 
 }  // namespace engine

@@ -4,9 +4,11 @@
 // OnTriggerEnter instead of taking part in contacts. Bounce and friction combine by average, except for
 // a body whose collider names the ricochet rule (see `ricochet`).
 #include <array>
+#include <cstdint>
 #include <memory>
 
 #include "engine/physics/Bounds.h"
+#include "engine/physics/Setting.h"
 #include "engine/scene/Transform.h"
 
 class btCollisionShape;
@@ -17,19 +19,19 @@ namespace engine {
 
 class Rigidbody;
 
-class Collider : public Component, public TransformListener {
+class Collider : public Component, public TransformListener, public SettingOwner {
 public:
     Collider();
     ~Collider() override;
 
     // Editor-set; a change at run time takes effect at the next step (switch `enabled` for at once).
-    bool isTrigger = false;
-    float bounciness = 0.0f;
-    float friction = 0.6f;
+    Setting<bool> isTrigger{this, false};
+    Setting<float> bounciness{this, 0.0f};
+    Setting<float> friction{this, 0.6f};
     // The ricochet rule (a projectile's material): the body carrying this collider leaves every contact
     // at the mirror angle with its full speed and takes no spin from it, whatever the other material;
     // what it strikes is pushed back as momentum asks. Only a collider on a dynamic body uses it.
-    bool ricochet = false;
+    Setting<bool> ricochet{this, false};
 
     // The body this collider moves with (its own object's or the nearest ancestor's), or null.
     Rigidbody* attachedRigidbody() const;
@@ -43,6 +45,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnTransformChanged() override;
+    void OnSettingChanged() override;
 
     using Key = std::array<float, 10>;
 
@@ -65,8 +68,12 @@ private:
     friend class PhysicsWorld;
     friend class Rigidbody;
     bool live_ = false;
-    bool moved_ = false;
-    bool shapeStale_ = false;
+    // What the next sync has to bring to Bullet (the collider is queued while any is set).
+    bool queued_ = false;
+    bool moved_ = false;          // its transform was moved by code
+    bool shapeStale_ = false;     // its shape must be rebuilt
+    bool settingsStale_ = false;  // an editor-set field changed
+    uint64_t order_ = 0;          // when it came on: colliders sync in this order
     Rigidbody* owner_ = nullptr;  // the body whose shape holds this one, or the body a trigger rides on
     bool isPart_ = false;         // inside owner_'s shape (false: own collision object)
     bool appliedTrigger_ = false;

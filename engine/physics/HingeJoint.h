@@ -6,13 +6,14 @@ namespace engine {
 // Turns about `axis` only, within [minLimit, maxLimit] degrees when useLimits.
 class HingeJoint : public Joint {
 public:
-    bool useLimits = false;
-    float minLimit = 0.0f;
-    float maxLimit = 0.0f;
+    Setting<bool> useLimits{this, false};
+    Setting<float> minLimit{this, 0.0f};
+    Setting<float> maxLimit{this, 0.0f};
 
 protected:
     std::unique_ptr<btTypedConstraint> Make(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
                                             const btTransform& frameB) const override;
+    void ApplyLimits(btTypedConstraint& c) const override;
     int FrameAxis() const override { return 2; }
 };
 

@@ -12,9 +12,17 @@ Joint::~Joint() {
     if (live_) PhysicsWorld::Get().JointOff(this);
 }
 
-void Joint::OnEnable() { PhysicsWorld::Get().JointOn(this); }
+void Joint::OnEnable() {
+    settingsChanged_ = false;  // it starts acting from its settings as they are
+    PhysicsWorld::Get().JointOn(this);
+}
 void Joint::OnDisable() {
     if (live_) PhysicsWorld::Get().JointOff(this);
+}
+
+void Joint::OnSettingChanged() {
+    settingsChanged_ = true;
+    PhysicsWorld::Get().QueueJoint(this);
 }
 
 }  // namespace engine

@@ -130,7 +130,7 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
     pw.world().contactTest(&probe, cb);
     std::vector<Collider*>& out = cb.found;
     if (triggers == QueryTriggers::Ignore)
-        out.erase(std::remove_if(out.begin(), out.end(), [](Collider* c) { return c->isTrigger; }), out.end());
+        out.erase(std::remove_if(out.begin(), out.end(), [](Collider* c) -> bool { return c->isTrigger; }), out.end());
     std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
     return out;
 }

@@ -68,6 +68,11 @@ btEmptyShape& Placeholder() {
     return s;
 }
 
+template <class T> void EraseOne(std::vector<T*>& v, T* item) {
+    auto it = std::find(v.begin(), v.end(), item);
+    if (it != v.end()) v.erase(it);
+}
+
 struct WakeCallback : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
@@ -77,6 +82,32 @@ struct WakeCallback : btBroadphaseAabbCallback {
 };
 
 }  // namespace
+
+// Bullet's world, which tells us after each step which bodies it left active: its own pass over its
+// moving bodies (the one that would update their motion states; ours have none) lists them, so the
+// write-back visits those and not every body.
+class PhysicsWorld::ActiveListingWorld : public btDiscreteDynamicsWorld {
+public:
+    ActiveListingWorld(PhysicsWorld& owner, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
+        : btDiscreteDynamicsWorld(d, b, s, c), owner_(owner) {}
+
+    void synchronizeMotionStates() override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isActive() && !body->isStaticOrKinematicObject() && body->getUserIndex() == kBody)
+                owner_.NoteActive(static_cast<Rigidbody*>(body->getUserPointer()));
+        }
+    }
+
+private:
+    PhysicsWorld& owner_;
+};
+
+bool PhysicsWorld::ColliderOrder(const Collider* a, const Collider* b) { return a->order_ < b->order_; }
+bool PhysicsWorld::BodyOrder(const Rigidbody* a, const Rigidbody* b) {
+    return a->depth_ != b->depth_ ? a->depth_ < b->depth_ : a->order_ < b->order_;
+}
+bool PhysicsWorld::JointOrder(const Joint* a, const Joint* b) { return a->order_ < b->order_; }
 
 PhysicsWorld& PhysicsWorld::Get() {
     // Never destroyed: components that outlive static destruction still find it.
@@ -105,7 +136,7 @@ void PhysicsWorld::EnsureWorld() {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    world_ = std::make_unique<ActiveListingWorld>(*this, dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->setGravity(bt::V(gravity_));
     // Static objects keep their boxes until code moves them (we update those ourselves).
     world_->setForceUpdateAllAabbs(false);
@@ -114,7 +145,35 @@ void PhysicsWorld::EnsureWorld() {
 void PhysicsWorld::SetGravity(const Vector3& g) {
     gravity_ = g;
     if (world_) world_->setGravity(bt::V(g));
-    for (Rigidbody* rb : bodies_) rb->appliedGravity_ = -1;
+    for (Rigidbody* rb : bodies_) {
+        rb->appliedGravity_ = -1;
+        rb->settingsStale_ = true;
+        QueueBody(rb);
+    }
+}
+
+void PhysicsWorld::QueueCollider(Collider* c) {
+    if (!c->live_ || c->queued_) return;
+    c->queued_ = true;
+    queuedColliders_.push_back(c);
+}
+
+void PhysicsWorld::QueueBody(Rigidbody* rb) {
+    if (!rb->live_ || rb->queued_) return;
+    rb->queued_ = true;
+    queuedBodies_.push_back(rb);
+}
+
+void PhysicsWorld::QueueJoint(Joint* j) {
+    if (!j->live_ || j->queued_) return;
+    j->queued_ = true;
+    queuedJoints_.push_back(j);
+}
+
+void PhysicsWorld::NoteActive(Rigidbody* rb) {
+    if (rb->activeStep_ == step_) return;
+    rb->activeStep_ = step_;
+    activeBodies_.push_back(rb);
 }
 
 Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, int childIndex) {
@@ -168,20 +227,25 @@ static Rigidbody* NearestBody(const Collider* c) {
 void PhysicsWorld::ColliderOn(Collider* c) {
     EnsureWorld();
     c->live_ = true;
+    c->order_ = ++nextOrder_;
     c->transform->AddListener(c);
     colliders_.push_back(c);
     Resolve(c);
-    dirty_ = true;
+    // What it was told while off (a move, a new mesh) is brought in at the next sync.
+    QueueCollider(c);
 }
 
 void PhysicsWorld::ColliderOff(Collider* c) {
     Detach(c);
     c->transform->RemoveListener(c);
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+    if (c->queued_) {
+        EraseOne(queuedColliders_, c);
+        c->queued_ = false;
+    }
     c->live_ = false;
     c->shape_.reset();
     c->hasBuiltKey_ = false;
-    dirty_ = true;
 }
 
 void PhysicsWorld::Resolve(Collider* c) {
@@ -195,11 +259,12 @@ void PhysicsWorld::Resolve(Collider* c) {
         c->shapeStale_ = true;
         rb->parts_.push_back(c);
         rb->shapeDirty_ = true;
-        dirty_ = true;
+        QueueBody(rb);
         return;
     }
     c->owner_ = rb && rb->live_ ? rb : nullptr;
     c->isPart_ = false;
+    if (c->owner_) c->owner_->riders_.push_back(c);
     BuildColliderShape(c);
     AddStandalone(c);
 }
@@ -214,6 +279,7 @@ void PhysicsWorld::Detach(Collider* c) {
         // At once: the body's shape must not keep pointing at this collider's shape.
         if (rb->live_ && rb->body_) RebuildBodyShape(rb);
     } else {
+        if (c->owner_) EraseOne(c->owner_->riders_, c);
         RemoveStandalone(c);
     }
     c->owner_ = nullptr;
@@ -310,10 +376,11 @@ void PhysicsWorld::PlaceStandalone(Collider* c) {
     }
 }
 
-void PhysicsWorld::SyncCollider(Collider* c, bool full) {
-    if (!full && !c->moved_ && !c->shapeStale_) return;
+void PhysicsWorld::SyncCollider(Collider* c) {
     const bool moved = c->moved_;
+    const bool settings = c->settingsStale_;
     c->moved_ = false;
+    c->settingsStale_ = false;
     if (c->isTrigger != c->appliedTrigger_) {
         Resolve(c);
         return;
@@ -322,6 +389,12 @@ void PhysicsWorld::SyncCollider(Collider* c, bool full) {
         if (c->shapeStale_ || !c->hasBuiltKey_ || !KeysEqual(KeyOf(c, c->ShapeKey(), true, c->owner_), c->builtKey_)) {
             c->shapeStale_ = true;
             c->owner_->shapeDirty_ = true;
+            QueueBody(c->owner_);
+        }
+        // Its bounce, friction or ricochet may have changed the body's material.
+        if (settings) {
+            c->owner_->materialStale_ = true;
+            QueueBody(c->owner_);
         }
         return;
     }
@@ -345,6 +418,7 @@ void PhysicsWorld::SyncCollider(Collider* c, bool full) {
 void PhysicsWorld::BodyOn(Rigidbody* rb) {
     EnsureWorld();
     rb->live_ = true;
+    rb->order_ = ++nextOrder_;
     rb->transform->AddListener(rb);
     rb->depth_ = Depth(rb->gameObject);
     auto at = std::upper_bound(bodies_.begin(), bodies_.end(), rb, [](const Rigidbody* a, const Rigidbody* b) { return a->depth_ < b->depth_; });
@@ -363,6 +437,7 @@ void PhysicsWorld::BodyOn(Rigidbody* rb) {
     rb->appliedMass_ = rb->appliedDrag_ = rb->appliedAngularDrag_ = rb->appliedFixedDt_ = -1;
     rb->appliedGravity_ = rb->appliedConstraints_ = -1;
     rb->moved_ = false;
+    rb->settingsStale_ = rb->materialStale_ = false;
 
     // Colliders already on this object or below it (without a nearer body) join this body.
     for (Collider* c : rb->gameObject->GetComponentsInChildren<Collider>())
@@ -373,12 +448,16 @@ void PhysicsWorld::BodyOn(Rigidbody* rb) {
         body->setLinearVelocity(bt::V(rb->keptVelocity_));
         body->setAngularVelocity(bt::V(rb->keptAngularVelocity_));
     }
-    jointsDirty_ = true;
-    dirty_ = true;
+    allJointsStale_ = true;
 }
 
 void PhysicsWorld::BodyOff(Rigidbody* rb) {
     btRigidBody* body = rb->body_.get();
+    if (rb->queued_) {
+        EraseOne(queuedBodies_, rb);
+        rb->queued_ = false;
+    }
+    EraseOne(ricochetBodies_, rb);
     if (body) {
         rb->keptVelocity_ = bt::V(body->getLinearVelocity());
         rb->keptAngularVelocity_ = bt::V(body->getAngularVelocity());
@@ -402,15 +481,17 @@ void PhysicsWorld::BodyOff(Rigidbody* rb) {
     rb->body_.reset();
     rb->compound_.reset();
     rb->compoundUsed_ = false;
-    // Its colliders become static, or join a body further up.
+    // Its colliders become static, or join a body further up; so do the triggers riding on it.
     for (Collider* c : parts)
         if (c->live_) Resolve(c);
-    for (size_t i = 0; i < colliders_.size(); ++i) {
-        Collider* c = colliders_[i];
-        if (!c->isPart_ && c->owner_ == rb) Resolve(c);
+    std::vector<Collider*> riders = std::move(rb->riders_);
+    rb->riders_.clear();
+    std::sort(riders.begin(), riders.end(), ColliderOrder);
+    for (Collider* c : riders) {
+        c->owner_ = nullptr;  // already off its list
+        Resolve(c);
     }
-    jointsDirty_ = true;
-    dirty_ = true;
+    allJointsStale_ = true;
 }
 
 void PhysicsWorld::AddBodyToWorld(Rigidbody* rb) {
@@ -484,7 +565,11 @@ void PhysicsWorld::UpdateMaterial(Rigidbody* rb) {
     const float n = static_cast<float>(rb->parts_.size());
     rb->body_->setFriction(friction / n);
     rb->body_->setRestitution(bounce / n);
-    const bool ricochet = std::any_of(rb->parts_.begin(), rb->parts_.end(), [](const Collider* p) { return p->ricochet; });
+    const bool ricochet = std::any_of(rb->parts_.begin(), rb->parts_.end(), [](const Collider* p) -> bool { return p->ricochet; });
+    if (ricochet != IsRicochet(rb->body_.get())) {
+        if (ricochet) ricochetBodies_.insert(std::upper_bound(ricochetBodies_.begin(), ricochetBodies_.end(), rb, BodyOrder), rb);
+        else EraseOne(ricochetBodies_, rb);
+    }
     rb->body_->setUserIndex2(ricochet ? kRicochetMaterial : 0);
 }
 
@@ -506,9 +591,10 @@ void PhysicsWorld::PushBodyPose(Rigidbody* rb) {
 void PhysicsWorld::JointOn(Joint* j) {
     EnsureWorld();
     j->live_ = true;
+    j->order_ = ++nextOrder_;
     joints_.push_back(j);
-    jointsDirty_ = true;
-    dirty_ = true;
+    QueueJoint(j);
+    jointCameOn_ = true;
 }
 
 void PhysicsWorld::JointOff(Joint* j) {
@@ -519,6 +605,10 @@ void PhysicsWorld::JointOff(Joint* j) {
             if (b) b->activate(true);
     }
     j->a_ = j->b_ = nullptr;
+    if (j->queued_) {
+        EraseOne(queuedJoints_, j);
+        j->queued_ = false;
+    }
     j->live_ = false;
     joints_.erase(std::remove(joints_.begin(), joints_.end(), j), joints_.end());
 }
@@ -530,10 +620,10 @@ void PhysicsWorld::DropJointsOf(btRigidBody* body) {
             j->constraint_.reset();
             j->a_ = j->b_ = nullptr;
         }
-    jointsDirty_ = true;
+    allJointsStale_ = true;
 }
 
-void PhysicsWorld::SyncJoint(Joint* j) {
+void PhysicsWorld::SyncJoint(Joint* j, bool changed) {
     auto usable = [](Rigidbody* rb) -> btRigidBody* {
         return rb && rb->live_ && rb->body_ && rb->body_->isInWorld() ? rb->body_.get() : nullptr;
     };
@@ -541,14 +631,35 @@ void PhysicsWorld::SyncJoint(Joint* j) {
     Rigidbody* other = j->connectedBody.Get();
     btRigidBody* a = j->live_ ? usable(own) : nullptr;
     btRigidBody* b = j->live_ && other != own ? usable(other) : nullptr;
-    if (j->constraint_ && (j->a_ != a || j->b_ != b)) {
+    // A new anchor, axis or collision setting makes the joint start acting afresh from where its
+    // bodies stand; new limits hold from the frames it has.
+    const bool newFrame = changed && j->constraint_ &&
+                          (j->builtAnchor_ != j->anchor.get() || j->builtAxis_ != j->axis.get() ||
+                           j->builtSecondary_ != j->SecondaryAxis() || j->builtCollision_ != j->enableCollision);
+    if (j->constraint_ && (j->a_ != a || j->b_ != b || newFrame)) {
         world_->removeConstraint(j->constraint_.get());
         j->constraint_.reset();
         j->a_ = j->b_ = nullptr;
     }
-    if (j->constraint_ || !a || !b) return;
+    if (j->constraint_) {
+        if (changed) {
+            j->ApplyLimits(*j->constraint_);
+            a->activate(true);
+            b->activate(true);
+        }
+        return;
+    }
+    if (!a || !b) return;
+    if (changed) {
+        a->activate(true);
+        b->activate(true);
+    }
+    j->builtAnchor_ = j->anchor;
+    j->builtAxis_ = j->axis;
+    j->builtSecondary_ = j->SecondaryAxis();
+    j->builtCollision_ = j->enableCollision;
     const Quaternion rot = j->transform->rotation();
-    Vector3 axis = Normalized(rot * j->axis);
+    Vector3 axis = Normalized(rot * j->axis.get());
     if (axis == vec::zero) axis = rot * vec::right;
     Vector3 second = rot * j->SecondaryAxis();
     second = Normalized(second - axis * glm::dot(second, axis));
@@ -571,6 +682,7 @@ void PhysicsWorld::SyncJoint(Joint* j) {
     const btTransform frameB = b->getWorldTransform().inverse() * frame;
     j->constraint_ = j->Make(*a, *b, frameA, frameB);
     if (!j->constraint_) return;
+    j->ApplyLimits(*j->constraint_);
     world_->addConstraint(j->constraint_.get(), !j->enableCollision);
     j->a_ = a;
     j->b_ = b;
@@ -580,21 +692,68 @@ void PhysicsWorld::SyncJoint(Joint* j) {
 
 void PhysicsWorld::Sync(bool full) {
     if (!world_) return;
-    if (!full && !dirty_) return;
-    dirty_ = false;
-    for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(colliders_[i], full);
-    for (size_t i = 0; i < bodies_.size(); ++i) {
-        Rigidbody* rb = bodies_[i];
-        if (full) {
-            rb->ApplySettings();
-            UpdateMaterial(rb);
+    if (full && Time::fixedDeltaTime() != syncedFixedDt_) {
+        // The damping Bullet is given depends on the step.
+        syncedFixedDt_ = Time::fixedDeltaTime();
+        for (Rigidbody* rb : bodies_) {
+            rb->settingsStale_ = true;
+            QueueBody(rb);
         }
-        if (rb->shapeDirty_) RebuildBodyShape(rb);
-        if (rb->moved_) PushBodyPose(rb);
     }
-    if (full || jointsDirty_) {
-        jointsDirty_ = false;
-        for (size_t i = 0; i < joints_.size(); ++i) SyncJoint(joints_[i]);
+    // Colliders first: a move or a new shape at once (queries see it), a setting change at the step.
+    if (!queuedColliders_.empty()) {
+        syncingColliders_.swap(queuedColliders_);
+        std::sort(syncingColliders_.begin(), syncingColliders_.end(), ColliderOrder);
+        for (Collider* c : syncingColliders_) {
+            if (!full && !c->moved_ && !c->shapeStale_) {
+                queuedColliders_.push_back(c);
+                continue;
+            }
+            c->queued_ = false;
+            SyncCollider(c);
+        }
+        syncingColliders_.clear();
+    }
+    // Then bodies, parents first: settings and materials at the step, shape and pose at once.
+    if (!queuedBodies_.empty()) {
+        syncingBodies_.swap(queuedBodies_);
+        std::sort(syncingBodies_.begin(), syncingBodies_.end(), BodyOrder);
+        for (Rigidbody* rb : syncingBodies_) {
+            if (full) {
+                if (rb->settingsStale_) rb->ApplySettings();
+                if (rb->materialStale_) UpdateMaterial(rb);
+                rb->settingsStale_ = rb->materialStale_ = false;
+            }
+            if (rb->shapeDirty_) RebuildBodyShape(rb);
+            if (rb->moved_) PushBodyPose(rb);
+            if (rb->settingsStale_ || rb->materialStale_) queuedBodies_.push_back(rb);
+            else rb->queued_ = false;
+        }
+        syncingBodies_.clear();
+    }
+    // Then joints: every one when a body came or went, else those that came on or changed.
+    auto syncQueued = [this](Joint* j) {
+        const bool changed = j->settingsChanged_;
+        j->settingsChanged_ = false;
+        j->queued_ = false;
+        SyncJoint(j, changed);
+    };
+    if (allJointsStale_) {
+        allJointsStale_ = jointCameOn_ = false;
+        for (Joint* j : queuedJoints_) j->queued_ = false;
+        queuedJoints_.clear();
+        for (size_t i = 0; i < joints_.size(); ++i) {
+            Joint* j = joints_[i];
+            const bool changed = j->settingsChanged_;
+            j->settingsChanged_ = false;
+            SyncJoint(j, changed);
+        }
+    } else if ((full || jointCameOn_) && !queuedJoints_.empty()) {
+        jointCameOn_ = false;
+        std::vector<Joint*> queued;
+        queued.swap(queuedJoints_);
+        std::sort(queued.begin(), queued.end(), JointOrder);
+        for (Joint* j : queued) syncQueued(j);
     }
 }
 
@@ -615,6 +774,8 @@ void PhysicsWorld::Simulate(float scaledSeconds) {
 void PhysicsWorld::Step(float dt) {
     if (!world_) return;  // nothing has come on: nothing moves, touches or is reported
     Sync(true);
+    ++step_;
+    activeBodies_.clear();
     NoteRicochetBodies();
     world_->stepSimulation(dt, 0, dt);
     Ricochet(dt);
@@ -624,8 +785,12 @@ void PhysicsWorld::Step(float dt) {
 }
 
 void PhysicsWorld::WriteBack() {
-    for (size_t i = 0; i < bodies_.size(); ++i) {
-        Rigidbody* rb = bodies_[i];
+    // Only the bodies the step left active have moved. Parents first: a parent's pose carries its
+    // children's transforms along, and each child then takes its own.
+    std::sort(activeBodies_.begin(), activeBodies_.end(), BodyOrder);
+    ridersToPlace_.clear();
+    writingBack_ = true;
+    for (Rigidbody* rb : activeBodies_) {
         btRigidBody* body = rb->body_.get();
         if (!body || rb->appliedKinematic_ || !body->isInWorld() || !body->isActive()) continue;
         const btTransform& t = body->getWorldTransform();
@@ -633,10 +798,14 @@ void PhysicsWorld::WriteBack() {
         rb->transform->SetPositionAndRotation(bt::V(t.getOrigin()), bt::Q(t.getRotation()));
         writing_ = nullptr;
         rb->moved_ = false;
+        ridersToPlace_.insert(ridersToPlace_.end(), rb->riders_.begin(), rb->riders_.end());
     }
-    // Triggers riding on dynamic bodies follow them.
-    for (Collider* c : colliders_)
-        if (!c->isPart_ && c->owner_ && c->object_ && !c->owner_->appliedKinematic_) PlaceStandalone(c);
+    writingBack_ = false;
+    activeBodies_.clear();
+    // Triggers riding on the bodies that moved follow them.
+    std::sort(ridersToPlace_.begin(), ridersToPlace_.end(), ColliderOrder);
+    for (Collider* c : ridersToPlace_)
+        if (c->object_) PlaceStandalone(c);
 }
 
 void PhysicsWorld::CollectContacts() {
@@ -784,6 +953,7 @@ void PhysicsWorld::Reset() {
     ricochetStarts_.clear();
     struck_.clear();
     SetGravity(Vector3(0, -9.81f, 0));
+    allJointsStale_ = true;
     if (colliders_.empty() && bodies_.empty() && joints_.empty()) {
         world_.reset();
         solver_.reset();
@@ -791,8 +961,6 @@ void PhysicsWorld::Reset() {
         dispatcher_.reset();
         config_.reset();
     }
-    dirty_ = true;
-    jointsDirty_ = true;
 }
 
 }  // namespace engine

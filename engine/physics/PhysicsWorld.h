@@ -2,6 +2,12 @@
 // The one Bullet world behind Rigidbody, the colliders, the joints and the queries (internal to the
 // physics layer). It keeps what code changed since the last step and brings Bullet in line before each
 // step and each query.
+//
+// Its work follows what changed, not everything: a collider, body or joint is queued when its object's
+// transform or one of its settings changes, or when it comes on, and a sync takes only the queued ones,
+// in the order of the full lists (colliders, then bodies parents first, then joints), so Bullet sees
+// the very calls a walk of every component would make. After a step only the bodies Bullet left active
+// write their pose back.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -53,9 +59,13 @@ public:
     void BodyOff(Rigidbody* rb);
     void JointOn(Joint* j);
     void JointOff(Joint* j);
-    void MarkDirty() { dirty_ = true; }
+    // Queues a component that is on for the next sync (its flags say what changed).
+    void QueueCollider(Collider* c);
+    void QueueBody(Rigidbody* rb);
+    void QueueJoint(Joint* j);
 
-    // Brings Bullet in line with the scene; `full` also reads every editor-set field (before a step).
+    // Brings Bullet in line with what changed; `full` (before a step) also applies setting changes,
+    // which a query's sync leaves for the step.
     void Sync(bool full);
     void Simulate(float scaledSeconds);
     void Step(float dt);
@@ -75,10 +85,19 @@ public:
     void PushBodyPose(Rigidbody* rb);
     void DropJointsOf(btRigidBody* body);
     const Rigidbody* writing() const { return writing_; }
+    // True while bodies write their poses back after a step (their parts move along, unchanged).
+    bool writingBack() const { return writingBack_; }
 
 private:
+    class ActiveListingWorld;
     PhysicsWorld();
+    // The order in which the full lists keep their items: a sync takes its queued items in it.
+    static bool ColliderOrder(const Collider* a, const Collider* b);
+    static bool BodyOrder(const Rigidbody* a, const Rigidbody* b);
+    static bool JointOrder(const Joint* a, const Joint* b);
     void EnsureWorld();
+    // Lists a body that the step left active, once a step, for the write-back.
+    void NoteActive(Rigidbody* rb);
     // Decides where a live collider goes: into a body's shape, or its own collision object.
     void Resolve(Collider* c);
     void Detach(Collider* c);
@@ -86,11 +105,12 @@ private:
     void AddStandalone(Collider* c);
     void RemoveStandalone(Collider* c);
     void PlaceStandalone(Collider* c);
-    void SyncCollider(Collider* c, bool full);
+    void SyncCollider(Collider* c);
     void RebuildBodyShape(Rigidbody* rb);
     void AddBodyToWorld(Rigidbody* rb);
     void UpdateMaterial(Rigidbody* rb);
-    void SyncJoint(Joint* j);
+    // `changed`: one of the joint's settings changed since it was last synced.
+    void SyncJoint(Joint* j, bool changed);
     void WriteBack();
     void CollectContacts();
     void Deliver();
@@ -104,11 +124,22 @@ private:
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
-    std::vector<Collider*> colliders_;
-    std::vector<Rigidbody*> bodies_;  // parents before children
-    std::vector<Joint*> joints_;
-    bool dirty_ = true;
-    bool jointsDirty_ = true;
+    std::vector<Collider*> colliders_;  // in the order they came on
+    std::vector<Rigidbody*> bodies_;    // parents before children, then in the order they came on
+    std::vector<Joint*> joints_;        // in the order they came on
+    uint64_t nextOrder_ = 0;
+    // Queued since the last sync, in no particular order (the sync sorts them).
+    std::vector<Collider*> queuedColliders_, syncingColliders_;
+    std::vector<Rigidbody*> queuedBodies_, syncingBodies_;
+    std::vector<Joint*> queuedJoints_;
+    bool jointCameOn_ = false;     // a queued joint came on: even a query's sync takes the joints
+    bool allJointsStale_ = true;   // a body came on or went off: every joint checks its bodies
+    float syncedFixedDt_ = -1;     // the step the bodies' damping was last applied for
+    uint64_t step_ = 0;
+    std::vector<Rigidbody*> activeBodies_;    // left active by the current step
+    std::vector<Collider*> ridersToPlace_;
+    std::vector<Rigidbody*> ricochetBodies_;  // bodies whose material ricochets, in body order
+    bool writingBack_ = false;
     double accumulator_ = 0;
     Vector3 gravity_{0, -9.81f, 0};
     const Rigidbody* writing_ = nullptr;

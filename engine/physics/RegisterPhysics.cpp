@@ -14,6 +14,21 @@
 
 namespace engine {
 
+// A setting reads, writes and copies as its value; a change tells its component. (A reference is
+// filled in once the whole file is read, before anything in it is on.)
+template <class T> struct FieldTraits<Setting<T>> {
+    static bool Read(const nlohmann::json& j, Setting<T>& out, ReadContext& ctx) {
+        if (!FieldTraits<T>::Read(j, out.value_, ctx)) return false;
+        out.owner_->OnSettingChanged();
+        return true;
+    }
+    static nlohmann::json Write(const Setting<T>& v) { return FieldTraits<T>::Write(v.value_); }
+    static void Copy(const Setting<T>& src, Setting<T>& dst, const CloneMap& map) {
+        FieldTraits<T>::Copy(src.value_, dst.value_, map);
+        dst.owner_->OnSettingChanged();
+    }
+};
+
 // A shape's sizes stay where Bullet computes well: above 0 and at most 1000 units; a mass at most 1e6.
 namespace {
 constexpr double kMaxSize = 1000;
@@ -21,6 +36,7 @@ constexpr double kMaxMass = 1e6;
 }  // namespace
 
 void BoxCollider::ValidateFields(FieldCheck& check) const {
+    const Vector3 size = this->size, center = this->center;
     if (!(size.x > 0 && size.x <= kMaxSize && size.y > 0 && size.y <= kMaxSize && size.z > 0 && size.z <= kMaxSize))
         check.Fail("size", "expected sizes above 0 and at most 1000");
     const double far = 1e6;

@@ -22,7 +22,7 @@ constexpr btScalar kApproachEpsilon = 1e-4f;
 
 void PhysicsWorld::NoteRicochetBodies() {
     ricochetStarts_.clear();
-    for (Rigidbody* rb : bodies_) {
+    for (Rigidbody* rb : ricochetBodies_) {
         btRigidBody* body = rb->body_.get();
         if (!body || rb->appliedKinematic_ || !body->isInWorld() || !IsRicochet(body)) continue;
         ricochetStarts_.push_back({rb, body->getLinearVelocity(), body->getAngularVelocity()});
@@ -72,6 +72,7 @@ void PhysicsWorld::Ricochet(float dt) {
         body->setLinearVelocity(v);
         body->setAngularVelocity(start.w);
         body->activate(true);
+        NoteActive(start.rb);
         // What was struck and can move gets the rest of the push the average rule gives it.
         for (int i = 0; i < manifolds; ++i) {
             btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -102,6 +103,7 @@ void PhysicsWorld::Ricochet(float dt) {
             const btVector3 at = selfIs0 ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA();
             other->applyImpulse(-n * (wanted - given), at - other->getCenterOfMassPosition());
             other->activate(true);
+            if (other->getUserIndex() == kBody) NoteActive(static_cast<Rigidbody*>(other->getUserPointer()));
         }
     }
 }

@@ -37,7 +37,12 @@ void Rigidbody::OnTransformChanged() {
     PhysicsWorld& w = PhysicsWorld::Get();
     if (w.writing() == this) return;
     moved_ = true;
-    w.MarkDirty();
+    w.QueueBody(this);
+}
+
+void Rigidbody::OnSettingChanged() {
+    settingsStale_ = true;
+    PhysicsWorld::Get().QueueBody(this);
 }
 
 void Rigidbody::ApplySettings() {
@@ -74,7 +79,7 @@ void Rigidbody::ApplySettings() {
         }
         appliedMass_ = mass;
         if (mass <= 0 && !isKinematic) LogWarning("Rigidbody: mass " + std::to_string(mass) + " on " + gameObject->PathName() + " is taken as 0.0001");
-        const float m = appliedKinematic_ ? 0.0f : std::max(mass, 0.0001f);
+        const float m = appliedKinematic_ ? 0.0f : std::max(mass.get(), 0.0001f);
         btVector3 inertia(0, 0, 0);
         btCollisionShape* shape = body->getCollisionShape();
         if (m > 0) {

@@ -2,10 +2,12 @@
 // A simulated body. Its shape is made of the enabled colliders on its object and on descendants that have
 // no body of their own. A kinematic body follows its transform and pushes dynamic ones; a dynamic body
 // writes its pose to its transform after every step. Switched off and on, a body keeps its velocity.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/physics/ForceMode.h"
+#include "engine/physics/Setting.h"
 #include "engine/scene/Transform.h"
 
 class btRigidBody;
@@ -17,7 +19,7 @@ class FieldCheck;
 
 class Collider;
 
-class Rigidbody : public Component, public TransformListener {
+class Rigidbody : public Component, public TransformListener, public SettingOwner {
 public:
     // At load: finite values in bounds (see RegisterPhysics.cpp).
     void ValidateFields(FieldCheck& check) const;
@@ -37,13 +39,13 @@ public:
     Rigidbody();
     ~Rigidbody() override;
 
-    // Editor-set; read again before every step and before every call below.
-    float mass = 1.0f;
-    float drag = 0.0f;          // velocity loss per second, as v / (1 + drag * dt) per step
-    float angularDrag = 0.05f;
-    bool useGravity = true;
-    bool isKinematic = false;
-    int constraints = 0;
+    // Editor-set; a change applies before the next step and before any call below.
+    Setting<float> mass{this, 1.0f};
+    Setting<float> drag{this, 0.0f};  // velocity loss per second, as v / (1 + drag * dt) per step
+    Setting<float> angularDrag{this, 0.05f};
+    Setting<bool> useGravity{this, true};
+    Setting<bool> isKinematic{this, false};
+    Setting<int> constraints{this, 0};
 
     Vector3 velocity() const;
     void SetVelocity(const Vector3& v);
@@ -70,6 +72,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnTransformChanged() override;
+    void OnSettingChanged() override;
 
 private:
     friend class PhysicsWorld;
@@ -79,9 +82,16 @@ private:
     void ApplyVelocityMask(Vector3& v) const;
 
     bool live_ = false;
-    bool moved_ = false;
-    bool shapeDirty_ = false;
+    // What the next sync has to bring to Bullet (the body is queued while any is set).
+    bool queued_ = false;
+    bool moved_ = false;          // its transform was moved by code
+    bool shapeDirty_ = false;     // its parts changed
+    bool settingsStale_ = false;  // an editor-set field, the gravity or the step changed
+    bool materialStale_ = false;  // a part's bounce, friction or ricochet changed
     int depth_ = 0;
+    uint64_t order_ = 0;         // when it came on: bodies sync parents first, then in this order
+    uint64_t activeStep_ = 0;    // the last step that listed it as active
+    std::vector<Collider*> riders_;  // triggers riding on it (not part of its shape)
     std::unique_ptr<btRigidBody> body_;
     std::unique_ptr<btCollisionShape> compound_;  // owned when the body needs a compound or empty shape
     std::vector<Collider*> parts_;                // in the order of the compound's children

@@ -9,10 +9,13 @@ namespace {
 float MaxAbs(const Vector3& s) { return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}); }
 }  // namespace
 
-Collider::Key SphereCollider::ShapeKey() const { return {center.x, center.y, center.z, radius, 0, 0, 0, 0, 0, 0}; }
+Collider::Key SphereCollider::ShapeKey() const {
+    const Vector3 center = this->center;
+    return {center.x, center.y, center.z, radius, 0, 0, 0, 0, 0, 0};
+}
 
 std::unique_ptr<btCollisionShape> SphereCollider::BuildShape(const Vector3& scale, btTransform& offset) const {
-    offset = btTransform(btQuaternion::getIdentity(), bt::V(center * scale));
+    offset = btTransform(btQuaternion::getIdentity(), bt::V(center.get() * scale));
     return std::make_unique<btSphereShape>(std::max(std::fabs(radius) * MaxAbs(scale), 1e-4f));
 }
 

@@ -9,8 +9,8 @@ class SphereCollider : public Collider {
 public:
     // At load: finite values in bounds (see RegisterPhysics.cpp).
     void ValidateFields(FieldCheck& check) const;
-    Vector3 center{0, 0, 0};
-    float radius = 0.5f;
+    Setting<Vector3> center{this, Vector3(0, 0, 0)};
+    Setting<float> radius{this, 0.5f};
 
     Bounds bounds() const override;
     Vector3 ClosestPoint(const Vector3& p) const override;

@@ -20,7 +20,7 @@ bool Contains(const std::vector<engine::Ref<engine::Collider>>& list, const engi
 }  // namespace
 
 void PortalTrigger::Segment(const engine::CapsuleCollider& trigger, engine::Vector3& a, engine::Vector3& b, float& radius) {
-    const int axis = std::clamp(trigger.direction, 0, 2);
+    const int axis = std::clamp(trigger.direction.get(), 0, 2);
     const engine::Vector3 scale = glm::abs(trigger.transform->lossyScale());
     const float along = scale[axis];
     float across = 0;
@@ -31,8 +31,8 @@ void PortalTrigger::Segment(const engine::CapsuleCollider& trigger, engine::Vect
     const float half = std::max(0.0f, trigger.height * 0.5f * along - radius) / std::max(along, 1e-6f);
     engine::Vector3 offset(0, 0, 0);
     offset[axis] = half;
-    a = trigger.transform->TransformPoint(trigger.center - offset);
-    b = trigger.transform->TransformPoint(trigger.center + offset);
+    a = trigger.transform->TransformPoint(trigger.center.get() - offset);
+    b = trigger.transform->TransformPoint(trigger.center.get() + offset);
 }
 
 float PortalTrigger::SegmentDistance(const engine::Vector3& p, const engine::Vector3& q, const engine::Vector3& a,

@@ -32,8 +32,8 @@ constexpr double kSelfDestructDelay = 0.05;
 // is knocked the way the disc flew, never back at the thrower.
 engine::Vector3 PushOnFigure(const engine::Collision& c, const engine::Rigidbody* disc, const engine::Collider* discCollider) {
     const engine::Vector3 strike = c.relativeVelocity + c.otherVelocity;
-    const float discMass = disc ? std::max(disc->mass, 0.0001f) : 1.0f;
-    const float otherMass = c.rigidbody && !c.rigidbody->isKinematic ? std::max(c.rigidbody->mass, 0.0f) : 0.0f;
+    const float discMass = disc ? std::max(disc->mass.get(), 0.0001f) : 1.0f;
+    const float otherMass = c.rigidbody && !c.rigidbody->isKinematic ? std::max(c.rigidbody->mass.get(), 0.0f) : 0.0f;
     const float bounce = ((discCollider ? discCollider->bounciness : 1.0f) + c.collider->bounciness) * 0.5f;
     return strike * ((1 + bounce) * discMass / (discMass + otherMass));
 }

@@ -264,7 +264,7 @@ TEST_F(FiguresTest, EveryFigurePrefabHasTheRigAndNamesTheRulesLookUp) {
         EXPECT_EQ(OnStates(c), std::vector<std::string>{"IsIdle"});
         EXPECT_GE(c->Renderers.size(), 15u);
 
-        const float height = c->BoxCollider->size.y * c->transform->lossyScale().y;
+        const float height = c->BoxCollider->size->y * c->transform->lossyScale().y;
         EXPECT_GE(height, 1.6f);
         EXPECT_LE(height, 2.0f);
         (std::string(pc.prefab) == "Duskhand" ? heroHeight : otherHeight) = height;
@@ -783,7 +783,7 @@ TEST_F(VoltcladTest, TheFigureHasItsOwnRigItsCannonAndItsAimChain) {
     EXPECT_FALSE(hero->aimIK()->enabled());
     EXPECT_EQ(hero->aimIK()->aimTransform.Get(), hero->handPosition.Get());
     EXPECT_EQ(OnStates(hero), std::vector<std::string>{"IsIdle"});
-    const float height = hero->BoxCollider->size.y;
+    const float height = hero->BoxCollider->size->y;
     EXPECT_GE(height, 1.6f);
     EXPECT_LE(height, 2.0f);
 }
