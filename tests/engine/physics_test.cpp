@@ -463,6 +463,225 @@ TEST_F(PhysicsTest, HandlersMaySwitchCollidersAndBodiesOff) {
     EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 4.5f));
 }
 
+// ---- the sync follows what changed ----
+
+// The ray's first hit straight down at x, or null.
+Transform* HitBelow(float x, float z = 0) {
+    RaycastHit hit;
+    return Physics::Raycast({x, 10, z}, {0, -1, 0}, hit, 20) ? hit.transform : nullptr;
+}
+
+enum class Moved { Body, ItsParent, ItsChildCollider };
+class SleepingMoveTest : public PhysicsTest, public ::testing::WithParamInterface<Moved> {};
+
+// A body asleep is skipped by the write-back and by Bullet; moved by code it must still be brought in.
+TEST_P(SleepingMoveTest, ABodyMovedByCodeWhileAsleepIsWhereItsTransformSays) {
+    Box("Ground", {0, -0.5f, 0}, {40, 1, 10});
+    GameObject* holder = GameObject::Create("Holder");
+    GameObject* block = GameObject::Create("Block", holder->transform);
+    block->transform->SetPosition({0, 0.5f, 0});
+    block->AddComponent<Rigidbody>();
+    GameObject* shape = GameObject::Create("Shape", block->transform);
+    shape->transform->SetLocalPosition({0, 0, 0});
+    shape->AddComponent<BoxCollider>();
+    Rigidbody* rb = block->GetComponent<Rigidbody>();
+    rb->constraints = Rigidbody::FreezeRotation;  // a part moved off the body's centre must not tip it
+    Step(300);
+    ASSERT_TRUE(rb->IsSleeping());
+    ASSERT_EQ(HitBelow(0), shape->transform);
+
+    switch (GetParam()) {
+        case Moved::Body: block->transform->SetPosition({6, 0.5f, 0}); break;
+        case Moved::ItsParent: holder->transform->SetPosition({6, 0, 0}); break;
+        case Moved::ItsChildCollider: shape->transform->SetLocalPosition({6, 0, 0}); break;
+    }
+    // Queries in the same frame see it where it is now, and nothing where it was.
+    EXPECT_EQ(HitBelow(6), shape->transform);
+    EXPECT_NE(HitBelow(0), shape->transform);
+    for (int f = 0; f < 120; ++f) {
+        Step();
+        ASSERT_NEAR(shape->transform->position().x, 6.0f, 0.01f) << "frame " << f;
+        ASSERT_NEAR(shape->transform->position().y, 0.5f, 0.03f) << "frame " << f;
+        ASSERT_EQ(HitBelow(6), shape->transform) << "frame " << f;
+        ASSERT_NE(HitBelow(0), shape->transform) << "frame " << f;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moved, SleepingMoveTest, ::testing::Values(Moved::Body, Moved::ItsParent, Moved::ItsChildCollider));
+
+TEST_F(PhysicsTest, AStaticColliderMovedAwayByCodeWakesTheBodySleepingOnIt) {
+    GameObject* ground = Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* block = Box("Block", {0, 0.5f, 0}, {1, 1, 1}, true);
+    Step(300);
+    ASSERT_TRUE(block->GetComponent<Rigidbody>()->IsSleeping());
+    ground->transform->SetPosition({0, -5.5f, 0});
+    Step(30);
+    EXPECT_FALSE(block->GetComponent<Rigidbody>()->IsSleeping());
+    EXPECT_LT(block->transform->position().y, -0.5f);
+}
+
+// A collider switched off stops listening: whatever happened to it meanwhile is taken when it comes back.
+TEST_F(PhysicsTest, AColliderSwitchedOffMovedAndResizedIsSyncedWhenSwitchedOnAgain) {
+    GameObject* wall = Box("Wall", {0, 0, 0}, {1, 1, 1});
+    auto* box = wall->GetComponent<BoxCollider>();
+    Step(5);
+    ASSERT_EQ(HitBelow(0), wall->transform);
+
+    box->SetEnabled(false);
+    Step(5);
+    EXPECT_EQ(HitBelow(0), nullptr);
+    wall->transform->SetPosition({5, 0, 0});
+    box->size = {3, 1, 1};
+    Step(5);
+    EXPECT_EQ(HitBelow(5), nullptr) << "still off";
+
+    box->SetEnabled(true);
+    EXPECT_EQ(HitBelow(0), nullptr);
+    EXPECT_EQ(HitBelow(6.4f), wall->transform) << "at its new place with its new size, at once";
+    Step(5);
+    EXPECT_EQ(HitBelow(6.4f), wall->transform);
+    EXPECT_EQ(HitBelow(7), nullptr);
+
+    // A body's part switched off and on: the body's shape holds it again.
+    GameObject* body = Box("Body", {-5, 0, 0}, {1, 1, 1}, true);
+    body->GetComponent<Rigidbody>()->isKinematic = true;
+    GameObject* arm = Box("Arm", {-3, 0, 0}, {1, 1, 1});
+    arm->transform->SetParent(body->transform);
+    Step(2);
+    ASSERT_EQ(HitBelow(-3), arm->transform);
+    arm->GetComponent<BoxCollider>()->SetEnabled(false);
+    Step(2);
+    EXPECT_EQ(HitBelow(-3), nullptr);
+    arm->transform->SetLocalPosition({3, 0, 0});
+    arm->GetComponent<BoxCollider>()->SetEnabled(true);
+    Step(2);
+    EXPECT_EQ(HitBelow(-3), nullptr);
+    EXPECT_EQ(HitBelow(-2), arm->transform);
+}
+
+TEST_F(PhysicsTest, SettingsChangedAtRunTimeApplyAtTheNextStep) {
+    GameObject* ground = Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* block = Box("Block", {0, 0.5f, 0}, {1, 1, 1}, true);
+    Rigidbody* rb = block->GetComponent<Rigidbody>();
+    Step(300);
+    ASSERT_TRUE(rb->IsSleeping());
+
+    // A wider box under a sleeping body: it is pushed up out of it.
+    block->GetComponent<BoxCollider>()->size = {1, 2, 1};
+    Step(60);
+    EXPECT_NEAR(block->transform->position().y, 1.0f, 0.05f);
+
+    // The ground becomes a trigger: the body falls through it.
+    ground->GetComponent<BoxCollider>()->isTrigger = true;
+    Step(30);
+    EXPECT_LT(block->transform->position().y, 0.0f);
+
+    // Gravity off, then drag: the body slows and stops.
+    rb->useGravity = false;
+    rb->SetVelocity({0, 0, 0});
+    rb->drag = 50;
+    rb->SetVelocity({5, 0, 0});
+    const float x = block->transform->position().x;
+    Step(60);
+    EXPECT_LT(block->transform->position().x - x, 0.5f);
+    EXPECT_LT(std::fabs(rb->velocity().x), 0.01f);
+}
+
+// What moves a kinematic body by script each frame: its own transform, or the hierarchy above it.
+class KinematicScript : public Component {
+public:
+    Transform* target = nullptr;
+    Vector3 step{0.05f, 0, 0};
+    void Update() override { target->SetPosition(target->position() + step); }
+};
+
+enum class Driven { ItsOwnTransform, ItsParent };
+class KinematicScriptTest : public PhysicsTest, public ::testing::WithParamInterface<Driven> {};
+
+TEST_P(KinematicScriptTest, AKinematicBodyMovedByAScriptEveryFrameIsFollowedAndPushes) {
+    Box("Ground", {0, -0.5f, 0}, {40, 1, 10});
+    GameObject* rig = GameObject::Create("Rig");
+    GameObject* paddle = Box("Paddle", {0, 0.5f, 0}, {0.5f, 1, 1}, true);
+    paddle->transform->SetParent(rig->transform);
+    paddle->GetComponent<Rigidbody>()->isKinematic = true;
+    GameObject* ball = Ball("Ball", {2, 0.25f, 0}, 0.25f);
+    ball->GetComponent<Rigidbody>()->constraints = Rigidbody::FreezePositionZ;
+    Step(200);
+    ASSERT_TRUE(ball->GetComponent<Rigidbody>()->IsSleeping());
+
+    auto* script = rig->AddComponent<KinematicScript>();
+    script->target = GetParam() == Driven::ItsOwnTransform ? paddle->transform : rig->transform;
+    for (int f = 1; f <= 80; ++f) {
+        Step();
+        const float x = 0.05f * static_cast<float>(f);
+        ASSERT_NEAR(paddle->transform->position().x, x, 1e-4f) << "frame " << f;
+        // Bullet's body stands where the transform is: a ray just inside its leading face hits it.
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({x + 0.2f, 5, 0}, {0, -1, 0}, hit, 10)) << "frame " << f;
+        ASSERT_EQ(hit.transform, paddle->transform) << "frame " << f;
+    }
+    EXPECT_GT(ball->transform->position().x, 4.0f) << "the sleeping ball is woken and pushed along";
+}
+
+INSTANTIATE_TEST_SUITE_P(Driven, KinematicScriptTest, ::testing::Values(Driven::ItsOwnTransform, Driven::ItsParent));
+
+// The bar's angle below the horizontal, in degrees.
+float Droop(const GameObject* bar) {
+    const Vector3 along = bar->transform->rotation() * Vector3(1, 0, 0);
+    return std::atan2(-along.y, along.x) * kRad2Deg;
+}
+
+TEST_F(PhysicsTest, AJointsSettingsChangedMidLevelApply) {
+    GameObject* anchor = Box("Anchor", {0, 3, 0}, {0.2f, 0.2f, 0.2f}, true);
+    anchor->GetComponent<Rigidbody>()->isKinematic = true;
+    GameObject* bar = Box("Bar", {0.5f, 3, 0}, {1, 0.1f, 0.1f}, true);
+    auto* hinge = bar->AddComponent<HingeJoint>();
+    hinge->anchor = {-0.5f, 0, 0};
+    hinge->axis = {0, 0, 1};
+    hinge->useLimits = true;
+    hinge->minLimit = -20;
+    hinge->maxLimit = 20;
+    hinge->connectedBody = anchor->GetComponent<Rigidbody>();
+    Step(240);
+    ASSERT_TRUE(hinge->acting());
+    EXPECT_NEAR(Droop(bar), 20.0f, 3.0f);
+    EXPECT_TRUE(bar->GetComponent<Rigidbody>()->IsSleeping());
+
+    // Wider limits: the bar (asleep at the old limit) drops to the new one, about the same pivot.
+    hinge->minLimit = -60;
+    hinge->maxLimit = 60;
+    Step(180);
+    EXPECT_NEAR(Droop(bar), 60.0f, 3.0f);
+    EXPECT_NEAR(glm::distance(bar->transform->TransformPoint({-0.5f, 0, 0}), Vector3(0, 3, 0)), 0.0f, 0.02f);
+
+    // No limits: it swings on down past the vertical.
+    hinge->useLimits = false;
+    float deepest = 0;
+    for (int f = 0; f < 60; ++f) {
+        Step();
+        deepest = std::max(deepest, Droop(bar));
+    }
+    EXPECT_GT(deepest, 95.0f);
+
+    // Another body to hang from, at the bar's far end: the joint is made again to it, and the bar
+    // follows it up (the old anchor would hold the bar's near end at y 3).
+    GameObject* other = Box("Other", bar->transform->TransformPoint({0.5f, 0, 0}), {0.2f, 0.2f, 0.2f}, true);
+    other->GetComponent<Rigidbody>()->isKinematic = true;
+    hinge->connectedBody = other->GetComponent<Rigidbody>();
+    hinge->useLimits = true;
+    hinge->minLimit = 0;
+    hinge->maxLimit = 0;
+    Step();
+    ASSERT_TRUE(hinge->acting());
+    const float reach = glm::distance(bar->transform->position(), other->transform->position());
+    for (int f = 0; f < 90; ++f) {
+        other->transform->SetPosition(other->transform->position() + Vector3(0, 0.02f, 0));
+        Step();
+    }
+    EXPECT_GT(bar->transform->TransformPoint({-0.5f, 0, 0}).y, 3.3f) << "held by the new body, not the old";
+    EXPECT_NEAR(glm::distance(bar->transform->position(), other->transform->position()), reach, 0.05f);
+}
+
 TEST_F(PhysicsTest, ComponentsAreRegisteredWithTheirFields) {
     const TypeInfo* rb = ComponentRegistry::Find("Rigidbody");
     ASSERT_NE(rb, nullptr);
