@@ -732,7 +732,7 @@ void PhysicsWorld::Sync(bool full) {
         syncingBodies_.clear();
     }
     // Then joints: every one when a body came or went, else those that came on or changed.
-    auto syncQueued = [this](Joint* j) {
+    auto syncJoint = [this](Joint* j) {
         const bool changed = j->settingsChanged_;
         j->settingsChanged_ = false;
         j->queued_ = false;
@@ -740,20 +740,14 @@ void PhysicsWorld::Sync(bool full) {
     };
     if (allJointsStale_) {
         allJointsStale_ = jointCameOn_ = false;
-        for (Joint* j : queuedJoints_) j->queued_ = false;
         queuedJoints_.clear();
-        for (size_t i = 0; i < joints_.size(); ++i) {
-            Joint* j = joints_[i];
-            const bool changed = j->settingsChanged_;
-            j->settingsChanged_ = false;
-            SyncJoint(j, changed);
-        }
+        for (size_t i = 0; i < joints_.size(); ++i) syncJoint(joints_[i]);
     } else if ((full || jointCameOn_) && !queuedJoints_.empty()) {
         jointCameOn_ = false;
         std::vector<Joint*> queued;
         queued.swap(queuedJoints_);
         std::sort(queued.begin(), queued.end(), JointOrder);
-        for (Joint* j : queued) syncQueued(j);
+        for (Joint* j : queued) syncJoint(j);
     }
 }
 
