@@ -115,6 +115,17 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
 }
 
 std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, QueryTriggers triggers) {
+    return Overlap(center, radius, triggers, QueryMask(triggers));
+}
+
+std::vector<Collider*> Physics::OverlapSphereBodies(const Vector3& center, float radius, QueryTriggers triggers) {
+    constexpr int kOnBodies = PhysicsWorld::kKinematic | PhysicsWorld::kDynamic | PhysicsWorld::kBodyTrigger;
+    std::vector<Collider*> out = Overlap(center, radius, triggers, QueryMask(triggers) & kOnBodies);
+    out.erase(std::remove_if(out.begin(), out.end(), [](Collider* c) { return !c->attachedRigidbody(); }), out.end());
+    return out;
+}
+
+std::vector<Collider*> Physics::Overlap(const Vector3& center, float radius, QueryTriggers triggers, int mask) {
     if (!(radius >= 0)) return {};
     PhysicsWorld& pw = PhysicsWorld::Get();
     if (!pw.hasWorld()) return {};
@@ -126,7 +137,7 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
     Overlaps cb;
     cb.probe = &probe;
     cb.m_collisionFilterGroup = PhysicsWorld::kQuery;
-    cb.m_collisionFilterMask = QueryMask(triggers);
+    cb.m_collisionFilterMask = mask;
     pw.world().contactTest(&probe, cb);
     std::vector<Collider*>& out = cb.found;
     if (triggers == QueryTriggers::Ignore)

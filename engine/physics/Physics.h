@@ -30,6 +30,10 @@ public:
     // Every collider touching or inside the sphere, once each, oldest collider first.
     static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius,
                                                 QueryTriggers triggers = QueryTriggers::Collide);
+    // The same, for colliders on a body only (its own shapes and the triggers riding on it): walls and
+    // other static colliders are never tested, which is what makes it cheap in a crowded level.
+    static std::vector<Collider*> OverlapSphereBodies(const Vector3& center, float radius,
+                                                      QueryTriggers triggers = QueryTriggers::Collide);
 
     static Vector3 gravity();
     static void SetGravity(const Vector3& g);
@@ -40,6 +44,9 @@ public:
     static void Simulate(float scaledSeconds);
     // Forgets the step backlog and contact memory and restores the default gravity (tests).
     static void Reset();
+
+private:
+    static std::vector<Collider*> Overlap(const Vector3& center, float radius, QueryTriggers triggers, int mask);
 };
 
 }  // namespace engine

@@ -67,14 +67,20 @@ std::vector<engine::Ref<engine::Collider>> PortalTrigger::Entered(const engine::
     engine::Vector3 a, b;
     float radius = 0;
     Segment(trigger, a, b, radius);
-    // Spheres along the segment a quarter of the radius apart cover the capsule to within 1%.
+    // Spheres along the segment a quarter of the radius apart cover the capsule to within 1%. Only what
+    // rides on a body can come through (the walls round a portal never move), and the one sphere round
+    // the whole capsule holds every small one: with no body in it there is nothing to look for.
     const float length = glm::distance(a, b);
     const int steps = radius > 0 ? static_cast<int>(std::ceil(length / (radius * 0.25f))) : 0;
     std::vector<engine::Ref<engine::Collider>> inside;
-    for (int i = 0; i <= steps; ++i) {
-        const engine::Vector3 centre = steps == 0 ? a : a + (b - a) * (static_cast<float>(i) / steps);
-        for (engine::Collider* c : engine::Physics::OverlapSphere(centre, radius))
-            if (c != &trigger && !Contains(inside, c)) inside.emplace_back(c);
+    const auto moving = [&trigger](const engine::Collider* c) { return c != &trigger && c->attachedRigidbody(); };
+    const std::vector<engine::Collider*> around = engine::Physics::OverlapSphereBodies((a + b) * 0.5f, length * 0.5f + radius);
+    if (std::any_of(around.begin(), around.end(), moving)) {
+        for (int i = 0; i <= steps; ++i) {
+            const engine::Vector3 centre = steps == 0 ? a : a + (b - a) * (static_cast<float>(i) / steps);
+            for (engine::Collider* c : engine::Physics::OverlapSphereBodies(centre, radius))
+                if (moving(c) && !Contains(inside, c)) inside.emplace_back(c);
+        }
     }
     std::vector<engine::Ref<engine::Collider>> entered;
     for (const auto& c : inside)
@@ -103,8 +109,8 @@ void PortalTrigger::Remember(const engine::CapsuleCollider& trigger) {
     Segment(trigger, a, b, radius);
     _near.clear();
     const float reach = glm::distance(a, b) * 0.5f + radius + kWatchMargin;
-    for (engine::Collider* c : engine::Physics::OverlapSphere((a + b) * 0.5f, reach))
-        if (c != &trigger && c->attachedRigidbody()) _near.push_back({c, c->bounds().center});
+    for (engine::Collider* c : engine::Physics::OverlapSphereBodies((a + b) * 0.5f, reach))
+        if (c != &trigger) _near.push_back({c, c->bounds().center});
 }
 
 }  // namespace Blocks

@@ -19,7 +19,7 @@ public:
     // most physics steps one frame runs (37.5 units a second for 8 steps of 1/60 s: 5 units).
     static constexpr float kWatchMargin = 6;
 
-    // The colliders that entered the capsule since the last look, the capsule itself left out: those
+    // The colliders on a body that entered the capsule since the last look (walls never come in): those
     // inside now that were not inside then, in the order the physics queries return them, then those
     // that passed through it in between.
     std::vector<engine::Ref<engine::Collider>> Entered(const engine::CapsuleCollider& trigger);

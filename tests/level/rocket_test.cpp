@@ -82,7 +82,9 @@ TEST_F(RocketTest, PointBlankItPassesThroughAWallUntilArmedThenExplodesInsideIt)
     for (int frame = 1; frame <= 12 && explodedAt < 0; ++frame) {
         Step();
         if (rocket->exploded()) explodedAt = frame;
-        if (frame <= 5) EXPECT_FALSE(rocket->exploded()) << "unarmed at frame " << frame;
+        if (frame <= 5) {
+            EXPECT_FALSE(rocket->exploded()) << "unarmed at frame " << frame;
+        }
     }
     ASSERT_GE(explodedAt, 6);
     EXPECT_LE(explodedAt, 7);
