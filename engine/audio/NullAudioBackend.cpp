@@ -1,33 +1,39 @@
 #include "engine/audio/NullAudioBackend.h"
 
 #include <cmath>
+#include <utility>
 
 namespace engine {
 
 VoiceId NullAudioBackend::Play(const std::shared_ptr<AudioClip>& clip, float volume, bool loop) {
     const VoiceId id = ++next_;
-    requests.push_back({Request::Kind::Play, id, clip ? clip->assetPath : std::string(), volume, loop});
+    Record({Request::Kind::Play, id, clip ? clip->assetPath : std::string(), volume, loop});
     voices_[id] = Voice{0.0, clip ? static_cast<double>(clip->length()) : 0.0, loop, false};
     return id;
 }
 
 void NullAudioBackend::SetVolume(VoiceId voice, float volume) {
-    requests.push_back({Request::Kind::SetVolume, voice, {}, volume, false});
+    Record({Request::Kind::SetVolume, voice, {}, volume, false});
 }
 
 void NullAudioBackend::Pause(VoiceId voice) {
-    requests.push_back({Request::Kind::Pause, voice, {}, 0, false});
+    Record({Request::Kind::Pause, voice, {}, 0, false});
     if (auto it = voices_.find(voice); it != voices_.end()) it->second.paused = true;
 }
 
 void NullAudioBackend::Resume(VoiceId voice) {
-    requests.push_back({Request::Kind::Resume, voice, {}, 0, false});
+    Record({Request::Kind::Resume, voice, {}, 0, false});
     if (auto it = voices_.find(voice); it != voices_.end()) it->second.paused = false;
 }
 
 void NullAudioBackend::Stop(VoiceId voice) {
-    requests.push_back({Request::Kind::Stop, voice, {}, 0, false});
+    Record({Request::Kind::Stop, voice, {}, 0, false});
     voices_.erase(voice);
+}
+
+void NullAudioBackend::Record(Request r) {
+    if (requests.size() >= kMaxRequests) requests.erase(requests.begin(), requests.begin() + static_cast<long>(requests.size() / 2));
+    requests.push_back(std::move(r));
 }
 
 bool NullAudioBackend::IsActive(VoiceId voice) const { return voices_.count(voice) != 0; }

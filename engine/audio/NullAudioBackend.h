@@ -1,6 +1,6 @@
 #pragma once
-// The audio backend of headless runs and tests: no device; it records every request and keeps time for
-// its voices (on real time), so a clip that is not looped ends after its length.
+// The audio backend of headless runs and tests: no device; it records the latest requests and keeps time
+// for its voices (on real time), so a clip that is not looped ends after its length.
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,7 +18,10 @@ public:
         float volume = 0;  // Play and SetVolume
         bool loop = false;
     };
+    // The latest requests, oldest first. A headless run may go on for hours, so the record is bounded:
+    // when it is full, the older half is dropped (the vector keeps its memory, so it never grows again).
     std::vector<Request> requests;
+    static constexpr size_t kMaxRequests = 1024;
 
     VoiceId Play(const std::shared_ptr<AudioClip>& clip, float volume, bool loop) override;
     void SetVolume(VoiceId voice, float volume) override;
@@ -36,6 +39,8 @@ public:
     std::vector<Request> plays() const;
 
 private:
+    void Record(Request r);
+
     struct Voice {
         double position = 0, length = 0;
         bool loop = false, paused = false;

@@ -125,6 +125,28 @@ TEST_F(AudioTest, PlayWithoutAClipWarnsAndPlaysNothing) {
     EXPECT_TRUE(audio->requests.empty());
 }
 
+// A headless process that plays level after level for hours must not keep every request it was ever
+// given: the record holds the latest ones, in order, and its memory stops growing once it is full.
+TEST_F(AudioTest, TheRequestRecordKeepsTheLatestAndStopsGrowing) {
+    constexpr size_t kMax = NullAudioBackend::kMaxRequests;
+    auto pop = Tone("Pop", 0.001);
+    size_t capacityWhenFull = 0;
+    for (size_t i = 0; i < 10 * kMax; ++i) {
+        source->PlayOneShot(pop);
+        if (i == kMax) capacityWhenFull = audio->requests.capacity();
+        if (i % 64 == 0) Step();  // the one-shots end, as they would over a long run
+    }
+    EXPECT_LE(audio->requests.size(), kMax);
+    EXPECT_GE(audio->requests.size(), kMax / 2);
+    EXPECT_EQ(audio->requests.capacity(), capacityWhenFull);
+    // Oldest first, the very last request last, none lost in between.
+    const auto plays = audio->plays();
+    ASSERT_FALSE(plays.empty());
+    EXPECT_EQ(plays.back().voice, static_cast<VoiceId>(10 * kMax));
+    for (size_t i = 1; i < plays.size(); ++i) ASSERT_EQ(plays[i].voice, plays[i - 1].voice + 1);
+    EXPECT_LE(audio->activeVoices(), 64u);
+}
+
 TEST(AudioClips, WavFilesDecodeToTheirSamplesAndLength) {
     auto clip = AudioClip::Create("c", 22050, 2, {0, 100, -32768, 32767, 5, -5});
     std::string error;
