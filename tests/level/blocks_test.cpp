@@ -10,6 +10,7 @@
 #include "engine/async/Time.h"
 #include "engine/base/Log.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/Joint.h"
 #include "level/blocks/BreakableBlock.h"
 #include "level/blocks/ChainLink.h"
 #include "level/blocks/CollisionPlace.h"
@@ -159,6 +160,39 @@ TEST_F(BlocksTest, BreakingAChainLinkDropsTheWeight) {
     EXPECT_LT(weight->position().y, hanging - 2.0f) << "a second of falling";
 }
 
+// A disc in flight that strikes a link: the link goes off, the joints that tied it to its neighbours
+// stop acting (the one below it too, though that joint's own object stays on), and whatever hung below
+// falls, whichever link is struck.
+TEST_F(BlocksTest, ADiscThatStrikesAnyLinkFreesWhatHangsBelowIt) {
+    GameObject* pool = GameObject::Create("Pool");
+    const char* parts[] = {"Link1", "Link2", "Link3", "Link4", "Weight"};
+    for (int struck = 0; struck < 4; ++struck) {
+        SCOPED_TRACE(parts[struck]);
+        GameObject* chain = Spawn("Prefabs/Blocks/Chain", Vector3(0, 3, 0));
+        ASSERT_TRUE(chain);
+        Step(30);
+        Transform* link = chain->transform->Find(parts[struck]);
+        Transform* below = chain->transform->Find(parts[struck + 1]);
+        Transform* weight = chain->transform->Find("Weight");
+        const float hanging = weight->position().y;
+        GameObject* g = Spawn("Prefabs/Weapons/Hookdisc", Vector3(0, 0, 0), pool->transform);
+        ASSERT_TRUE(g);
+        g->SetActive(false);
+        g->GetComponent<Weapons::Hookdisc>()->Shoot(Vector2(-4, link->position().y), Vector2(1, 0));
+        Step(6);  // about four units of flight
+        EXPECT_FALSE(link->gameObject->activeSelf());
+        EXPECT_FALSE(g->activeSelf()) << "the disc is spent on the link";
+        EXPECT_TRUE(below->gameObject->activeSelf());
+        EXPECT_FALSE(below->GetComponent<Joint>()->acting()) << "still tied to the link that went off";
+        for (int k = struck + 2; k < 5; ++k) EXPECT_TRUE(chain->transform->Find(parts[k])->GetComponent<Joint>()->acting());
+        Step(54);
+        EXPECT_LT(weight->position().y, hanging - 2.0f);
+        Destroy(chain);
+        Destroy(g);
+        Step();
+    }
+}
+
 TEST_F(BlocksTest, AMovableBlockLoopsItsWaypointsPausingAFrameAtEach) {
     GameObject* block = GameObject::Create("Block");
     auto* mover = block->AddComponent<Blocks::MovableBlock>();
@@ -255,3 +289,4 @@ TEST_F(BlocksTest, TheGamesBlockPrefabsLoadAndEveryColliderCarriesADiscTag) {
 }
 
 }  // namespace
+

@@ -1,6 +1,7 @@
 // The level checker's attempts: a generated throw leaves in the planned direction, a nudged script's
-// release turns and moves as asked, an attempt does not depend on what the process played before, and
-// the worker processes give what the process itself gives.
+// release turns and moves as asked, an attempt does not depend on what the process played before, the
+// worker processes give what the process itself gives, and what makes a level timed (moving or turning
+// blocks, a cycling laser) is read from the loaded level and spreads the sweep's release moments.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -129,7 +130,10 @@ TEST_F(LevelCheckTest, AVoltcladScriptIsTheSameFirstInTheProcessAndAfterOtherAtt
 }
 
 TEST_F(LevelCheckTest, WorkerProcessesGiveWhatTheProcessItselfGives) {
-    const std::vector<AttemptSpec> specs = {Throw(1, 0), Throw(1, 90), Throw(2, 350)};
+    AttemptSpec probe;
+    probe.level = 27;
+    probe.probe = true;
+    const std::vector<AttemptSpec> specs = {Throw(1, 0), Throw(1, 90), Throw(2, 350), probe};
     PoolOptions pool;
     pool.jobs = 2;
     pool.workDir = (dir_ / "pool").string();
@@ -141,7 +145,87 @@ TEST_F(LevelCheckTest, WorkerProcessesGiveWhatTheProcessItselfGives) {
         EXPECT_EQ(forked[i].outcome, here.outcome);
         EXPECT_EQ(forked[i].frames, here.frames);
         EXPECT_EQ(forked[i].enemiesKilled, here.enemiesKilled);
+        EXPECT_EQ(forked[i].clock.laserCycles, here.clock.laserCycles);
     }
+    EXPECT_EQ(forked.back().clock.laserCycles, std::vector<double>{2});
+}
+
+// What makes a level timed is read from the loaded level: blocks that move or turn, and laser traps
+// whose cycle switches them on and off (a trap with cycle 0 stays as it is and times nothing).
+TEST_F(LevelCheckTest, AProbeSaysWhatInALevelMovesOrCycles) {
+    struct Case {
+        ::Hero hero;
+        int level;
+        std::string timedBy;
+        std::vector<double> laserCycles;
+    };
+    const Case cases[] = {
+        {::Hero::Duskhand, 1, "no", {}},
+        {::Hero::Duskhand, 21, "blocks", {}},   // a sliding lid
+        {::Hero::Duskhand, 22, "blocks", {}},   // a turning bar
+        {::Hero::Duskhand, 27, "laser", {2}},   // a laser curtain on 2 s, off 2 s
+        {::Hero::Duskhand, 37, "no", {}},       // a laser that stays on
+        {::Hero::Voltclad, 14, "laser", {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToString(c.hero) + " " + std::to_string(c.level));
+        AttemptSpec probe;
+        probe.hero = c.hero;
+        probe.level = c.level;
+        probe.probe = true;
+        const AttemptResult r = RunAttempt(probe);
+        ASSERT_TRUE(r.loaded);
+        LevelTarget t;
+        t.clock = r.clock;
+        EXPECT_EQ(t.timedBy(), c.timedBy);
+        EXPECT_EQ(r.clock.laserCycles, c.laserCycles);
+        EXPECT_EQ(r.shots, 0);
+    }
+}
+
+// Why a laser level is swept at several moments: the same throw through the curtain of level 27 is
+// burnt while the laser is on (its first 2 s) and wins while it is off (2 s to 4 s).
+TEST_F(LevelCheckTest, AThrowThroughALaserCurtainWinsOnlyWhileTheLaserIsOff) {
+    AttemptSpec on = Throw(27, 70);
+    on.shots[0].releaseFrame = 22;
+    AttemptSpec off = on;
+    off.shots[0].releaseFrame = 157;
+    const AttemptResult burnt = RunAttempt(on);
+    const AttemptResult won = RunAttempt(off);
+    EXPECT_NE(burnt.outcome, "win");
+    EXPECT_EQ(burnt.enemiesKilled, 0);
+    EXPECT_EQ(won.outcome, "win");
+    EXPECT_EQ(won.stars, 3);
+}
+
+// The sweep's release moments: one for a level that is not timed; for a laser level they reach
+// across its whole cycle, so that the coarse form too releases once in each phase.
+TEST(LevelCheckMoments, ALaserLevelIsSweptAcrossItsWholeCycle) {
+    CheckConfig full;  // 8 moments 0.75 s apart
+    CheckConfig fast;
+    fast.moments = 2;
+    fast.momentStepSeconds = 1.5;
+    LevelTarget still, block, laser, slowLaser;
+    block.clock.movingBlocks = 1;
+    laser.clock.laserCycles = {2};
+    slowLaser.clock.laserCycles = {1, 5};  // the longest cycle sets the span: 10 s on and off
+
+    EXPECT_EQ(ReleaseMoments(still, full), std::vector<long long>{-1});
+    const auto blockMoments = ReleaseMoments(block, full);
+    ASSERT_EQ(blockMoments.size(), 8u);
+    EXPECT_EQ(blockMoments[1] - blockMoments[0], 45);
+    EXPECT_EQ(ReleaseMoments(laser, full), blockMoments) << "8 x 0.75 s already spans a 4 s cycle";
+
+    const auto fastLaser = ReleaseMoments(laser, fast);
+    ASSERT_EQ(fastLaser.size(), 2u);
+    EXPECT_EQ(fastLaser[1] - fastLaser[0], 120) << "half of the 4 s cycle: one release in each phase";
+    const auto fastBlock = ReleaseMoments(block, fast);
+    ASSERT_EQ(fastBlock.size(), 2u);
+    EXPECT_EQ(fastBlock[1] - fastBlock[0], 90);
+
+    const auto slow = ReleaseMoments(slowLaser, full);
+    ASSERT_EQ(slow.size(), 8u);
+    EXPECT_EQ(slow.back() - slow.front(), 7 * 75) << "10 s / 8 moments";
 }
 
 TEST(LevelCheckLimits, TheShareOfWinningSingleThrowsFallsAlongTheList) {
@@ -152,3 +236,4 @@ TEST(LevelCheckLimits, TheShareOfWinningSingleThrowsFallsAlongTheList) {
 }
 
 }  // namespace
+

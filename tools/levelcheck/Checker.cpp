@@ -28,13 +28,6 @@ std::vector<double> Pulls(const LevelTarget& t, const CheckConfig& c) {
     return {2.5};
 }
 
-std::vector<long long> Moments(const LevelTarget& t, const CheckConfig& c) {
-    if (!t.timed || c.moments <= 1) return {-1};
-    std::vector<long long> out;
-    for (int m = 0; m < c.moments; ++m) out.push_back(kFirstRelease + std::llround(m * c.momentStepSeconds * 60));
-    return out;
-}
-
 std::vector<double> Angles(double step) {
     std::vector<double> out;
     if (step <= 0) step = 1;
@@ -120,6 +113,27 @@ struct Nudge {
 
 }  // namespace
 
+double LevelTarget::laserPeriod() const {
+    double period = 0;
+    for (double cycle : clock.laserCycles) period = std::max(period, 2 * std::fabs(cycle));
+    return period;
+}
+
+std::string LevelTarget::timedBy() const {
+    const bool blocks = clock.movingBlocks > 0 || clock.rotatingBlocks > 0;
+    const bool laser = !clock.laserCycles.empty();
+    return blocks && laser ? "both" : blocks ? "blocks" : laser ? "laser" : "no";
+}
+
+std::vector<long long> ReleaseMoments(const LevelTarget& t, const CheckConfig& c) {
+    if (!t.timed() || c.moments <= 1) return {-1};
+    // The moments of a laser level reach across its whole cycle, so that some fall in each phase.
+    const double step = std::max(c.momentStepSeconds, t.laserPeriod() / c.moments);
+    std::vector<long long> out;
+    for (int m = 0; m < c.moments; ++m) out.push_back(kFirstRelease + std::llround(m * step * 60));
+    return out;
+}
+
 double ShareLimit(int level) {
     if (level > 20) return 0.03;
     if (level > 5) return 0.10;
@@ -150,19 +164,31 @@ LevelTarget ReadTarget(const std::string& file, ::Hero hero, int level, const st
                 t.maxShoot = c.value("maxShoot", 0);
                 t.minShoot3Stars = c.value("minShoot3Stars", 0);
             }
-    // A block that moves or turns makes the moment of the release matter.
-    t.timed = text.find("MovableBlock") != std::string::npos || text.find("RotatableBlock") != std::string::npos;
     const fs::path script = fs::path(scriptsDir) / ToString(hero) / ("Level" + std::to_string(level) + ".input.json");
     if (fs::exists(script)) t.scriptFile = script.string();
     return t;
 }
 
-std::vector<LevelReport> Check(const std::vector<LevelTarget>& levels, const CheckConfig& config) {
+std::vector<LevelReport> Check(const std::vector<LevelTarget>& targets, const CheckConfig& config) {
     PoolOptions pool{config.jobs, config.workDir, config.assetsOverlay};
-    std::vector<LevelReport> reports(levels.size());
+    std::vector<LevelReport> reports(targets.size());
     auto say = [&](const std::string& what) {
         if (config.verbose) std::fprintf(stderr, "levelcheck: %s\n", what.c_str());
     };
+
+    // ---- phase 0: each level loaded once, for what in it moves or cycles
+    std::vector<LevelTarget> levels = targets;
+    std::vector<AttemptSpec> probes;
+    std::vector<size_t> probed;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        if (!levels[i].error.empty()) continue;
+        AttemptSpec s = Base(levels[i], config);
+        s.probe = true;
+        probes.push_back(s);
+        probed.push_back(i);
+    }
+    const std::vector<AttemptResult> probeResults = RunAttempts(probes, pool);
+    for (size_t k = 0; k < probed.size(); ++k) levels[probed[k]].clock = probeResults[k].clock;
 
     // ---- phase 1: every single throw, and each script as it stands
     std::vector<AttemptSpec> specs;
@@ -174,7 +200,7 @@ std::vector<LevelReport> Check(const std::vector<LevelTarget>& levels, const Che
         reports[i].target = t;
         if (!t.error.empty()) continue;
         singles[i].first = specs.size();
-        for (long long moment : Moments(t, config))
+        for (long long moment : ReleaseMoments(t, config))
             for (double pull : Pulls(t, config))
                 for (double angle : Angles(config.sweepStepDeg)) {
                     AttemptSpec s = Base(t, config);
@@ -358,7 +384,7 @@ std::vector<LevelReport> Check(const std::vector<LevelTarget>& levels, const Che
 std::string Table(const std::vector<LevelReport>& reports) {
     std::ostringstream o;
     char line[512];
-    std::snprintf(line, sizeof line, "%-10s %5s %5s %6s %13s %7s %6s %7s %-11s %7s  %s\n", "hero", "level", "timed", "shots",
+    std::snprintf(line, sizeof line, "%-10s %5s %6s %6s %13s %7s %6s %7s %-11s %7s  %s\n", "hero", "level", "timed", "shots",
                   "single wins", "share", "limit", "fewest", "script", "nudged", "flags");
     o << line;
     for (const LevelReport& r : reports) {
@@ -372,8 +398,8 @@ std::string Table(const std::vector<LevelReport>& reports) {
         std::string flags;
         for (const std::string& f : r.flags) flags += (flags.empty() ? "" : ", ") + f;
         const double limit = ShareLimit(t.level);
-        std::snprintf(line, sizeof line, "%-10s %5d %5s %6s %13s %6.1f%% %6s %7s %-11s %7s  %s\n", ToString(t.hero).c_str(), t.level,
-                      t.timed ? "yes" : "no", shots.c_str(), wins.c_str(), 100.0 * r.share(),
+        std::snprintf(line, sizeof line, "%-10s %5d %6s %6s %13s %6.1f%% %6s %7s %-11s %7s  %s\n", ToString(t.hero).c_str(), t.level,
+                      t.timedBy().c_str(), shots.c_str(), wins.c_str(), 100.0 * r.share(),
                       limit >= 1 ? "-" : Fmt("%.0f%%", 100 * limit).c_str(), fewest.c_str(), script.c_str(), nudged.c_str(), flags.c_str());
         o << line;
         for (const std::string& f : r.failedNudges) o << "             nudged script lost: " << f << "\n";
@@ -388,7 +414,9 @@ json ToJson(const std::vector<LevelReport>& reports, const CheckConfig& c, doubl
         json j = {{"hero", ToString(t.hero)},
                   {"level", t.level},
                   {"file", t.file},
-                  {"timed", t.timed},
+                  {"timed", t.timed()},
+                  {"timedBy", t.timedBy()},
+                  {"laserCycles", t.clock.laserCycles},
                   {"maxShoot", t.maxShoot},
                   {"minShoot3Stars", t.minShoot3Stars},
                   {"singleAttempts", r.singleAttempts},

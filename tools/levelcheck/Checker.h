@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Enums.h"
+#include "tools/levelcheck/LevelRun.h"
 
 namespace levelcheck {
 
@@ -19,10 +20,17 @@ struct LevelTarget {
     int level = 1;
     std::string file;        // the level file read
     std::string scriptFile;  // tests/levels/<Hero>/Level<N>.input.json, "" when there is none
-    bool timed = false;      // has a moving or rotating block
+    LevelClock clock;        // what in the loaded level moves or cycles (read by a probe of the level)
     int maxShoot = 0;
     int minShoot3Stars = 0;
     std::string error;       // the file could not be read
+    // A level with a moving or turning block or a laser that switches on and off: the moment of the
+    // first release matters.
+    bool timed() const { return clock.timed(); }
+    // Seconds of the longest laser cycle, on and off; 0 without a cycling laser.
+    double laserPeriod() const;
+    // "blocks", "laser", "both" or "no".
+    std::string timedBy() const;
 };
 
 struct CheckConfig {
@@ -44,6 +52,11 @@ struct CheckConfig {
 
 // Thresholds of the share of winning single throws, by level number.
 double ShareLimit(int level);
+
+// The release frames of a level's first throw in the sweep: one (-1, as soon as the hero can throw)
+// for a level that is not timed; else `moments` frames `momentStepSeconds` apart, spread wider where
+// that would not reach across a whole laser cycle.
+std::vector<long long> ReleaseMoments(const LevelTarget& target, const CheckConfig& config);
 
 struct LevelReport {
     LevelTarget target;
@@ -72,7 +85,8 @@ std::vector<LevelReport> Check(const std::vector<LevelTarget>& levels, const Che
 std::string Table(const std::vector<LevelReport>& reports);
 nlohmann::json ToJson(const std::vector<LevelReport>& reports, const CheckConfig& config, double seconds);
 
-// Reads a level file's facts (hero, shots, whether it is timed); error set when it cannot be read.
+// Reads a level file's facts (hero, shots, its script); error set when it cannot be read. Whether it is
+// timed is read from the loaded level by Check.
 LevelTarget ReadTarget(const std::string& file, ::Hero hero, int level, const std::string& scriptsDir);
 
 }  // namespace levelcheck

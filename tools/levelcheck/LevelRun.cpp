@@ -28,11 +28,15 @@
 #include "game/Registration.h"
 #include "level/AimController.h"
 #include "level/GameManager.h"
+#include "level/DynamicObjects.h"
 #include "level/Level.h"
 #include "level/LevelManager.h"
+#include "level/blocks/MovableBlock.h"
+#include "level/blocks/RotatableBlock.h"
 #include "level/characters/Enemy.h"
 #include "level/characters/Hero.h"
 #include "level/characters/Hostage.h"
+#include "level/traps/LaserTrap.h"
 #include "level/weapons/Weapon.h"
 #include "sdk/SdkSettings.h"
 #include "sdk/Sdks.h"
@@ -54,6 +58,8 @@ constexpr long long kOutOfShots = 6 * kFramesPerSecond;
 constexpr long long kAttemptCap = 45 * kFramesPerSecond;
 // A press the hero ignored (still busy with the previous throw) is tried again this many frames later.
 constexpr long long kRetryPress = 3;
+// A probe waits this long for the level to come up.
+constexpr long long kProbeCap = 2 * kFramesPerSecond;
 
 Manager::GameManager* Game() { return Manager::GameManager::Instance.Get(); }
 Manager::LevelManager* Levels() { return Manager::LevelManager::Instance.Get(); }
@@ -299,6 +305,27 @@ bool InitProcess(const std::string& dataDir, const std::string& assetsOverlay, s
     return true;
 }
 
+namespace {
+// The level's blocks that move or turn and its laser traps that cycle, in the level as it is played
+// (objects switched off included: a level may switch one on later), not in the copy of its dynamic
+// objects the level manager keeps switched off for restarts.
+LevelClock ReadClock(const Level& level) {
+    const engine::GameObject* kept = level.dynamicObjects ? level.dynamicObjects->gameObject : nullptr;
+    auto played = [kept](const engine::Component* c) {
+        for (const engine::Transform* t = c->transform; t; t = t->parent())
+            if (t->gameObject == kept) return false;
+        return true;
+    };
+    LevelClock clock;
+    const engine::GameObject* root = level.gameObject;
+    for (const auto* b : root->GetComponentsInChildren<Blocks::MovableBlock>(true)) clock.movingBlocks += played(b);
+    for (const auto* b : root->GetComponentsInChildren<Blocks::RotatableBlock>(true)) clock.rotatingBlocks += played(b);
+    for (const Blocks::LaserTrap* trap : root->GetComponentsInChildren<Blocks::LaserTrap>(true))
+        if (played(trap) && trap->cycle != 0) clock.laserCycles.push_back(trap->cycle);  // 0: as it is for good
+    return clock;
+}
+}  // namespace
+
 AttemptResult RunAttempt(const AttemptSpec& spec) {
     AttemptResult r;
     engine::SceneManager::ResetAll();
@@ -315,6 +342,20 @@ AttemptResult RunAttempt(const AttemptSpec& spec) {
     GlobalVariable::IsFirstSession = false;
 
     LevelHarness::Start(spec.hero, spec.level);
+
+    if (spec.probe) {
+        for (long long frame = 1; frame <= kProbeCap; ++frame) {
+            Manager::LevelManager* lm = Levels();
+            if (lm && lm->HasLevel()) {
+                r.loaded = true;
+                r.clock = ReadClock(*lm->currentLevel.Get());
+                break;
+            }
+            engine::App::Frame(kDt);
+            r.frames = frame;
+        }
+        return r;
+    }
 
     std::optional<ThrowDriver> driver;
     std::vector<engine::InputScriptEvent> script;

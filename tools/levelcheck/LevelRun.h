@@ -48,6 +48,17 @@ struct AttemptSpec {
     std::vector<StrokeNudge> nudges;                             // on the script's strokes
     // Hand positions of the script's strokes, from an earlier plain run (the pivots of turns and pulls).
     std::vector<std::pair<float, float>> strokeHands;
+    // Only load the level and say what in it makes the moment of a throw matter (no throw, no outcome).
+    bool probe = false;
+};
+
+// What a loaded level holds that changes with time, whatever the release: blocks that move or turn,
+// laser traps that switch themselves on and off (counted with their template copies switched off).
+struct LevelClock {
+    int movingBlocks = 0;    // `MovableBlock`s
+    int rotatingBlocks = 0;  // `RotatableBlock`s
+    std::vector<double> laserCycles;  // seconds of each on and each off phase, one entry per cycling trap
+    bool timed() const { return movingBlocks > 0 || rotatingBlocks > 0 || !laserCycles.empty(); }
 };
 
 struct StrokeRecord {
@@ -69,6 +80,7 @@ struct AttemptResult {
     long long frames = 0;
     std::vector<double> releaseAngles;  // generated throws: the aim direction actually released
     std::vector<StrokeRecord> strokes;  // scripts
+    LevelClock clock;                   // probes
     bool win() const { return outcome == "win"; }
     // Ranks attempts for the search: a loss is worst, then by enemies killed.
     int score() const { return outcome == "lose" ? -1 : enemiesKilled; }

@@ -24,7 +24,8 @@ json ToJson(const AttemptResult& r) {
     for (const StrokeRecord& s : r.strokes) strokes.push_back({s.upFrame, s.threw, s.handX, s.handY, s.angleDeg});
     return {{"loaded", r.loaded},   {"outcome", r.outcome},       {"stars", r.stars},         {"shots", r.shots},
             {"enemies", r.enemies}, {"killed", r.enemiesKilled},  {"heroDead", r.heroDead},   {"hostageDead", r.hostageDead},
-            {"frames", r.frames},   {"angles", r.releaseAngles},  {"strokes", strokes}};
+            {"frames", r.frames},   {"angles", r.releaseAngles},  {"strokes", strokes},
+            {"clock", {{"moving", r.clock.movingBlocks}, {"rotating", r.clock.rotatingBlocks}, {"lasers", r.clock.laserCycles}}}};
 }
 
 AttemptResult FromJson(const json& j) {
@@ -49,6 +50,11 @@ AttemptResult FromJson(const json& j) {
             rec.angleDeg = s[4].get<double>();
             r.strokes.push_back(rec);
         }
+    if (const auto c = j.find("clock"); c != j.end() && c->is_object()) {
+        r.clock.movingBlocks = c->value("moving", 0);
+        r.clock.rotatingBlocks = c->value("rotating", 0);
+        if (c->contains("lasers")) r.clock.laserCycles = (*c)["lasers"].get<std::vector<double>>();
+    }
     return r;
 }
 
