@@ -125,6 +125,29 @@ std::vector<Collider*> Physics::OverlapSphereBodies(const Vector3& center, float
     return out;
 }
 
+std::vector<Collider*> Physics::BodiesNear(const Vector3& center, float radius) {
+    if (!(radius >= 0)) return {};
+    PhysicsWorld& pw = PhysicsWorld::Get();
+    if (!pw.hasWorld()) return {};
+    pw.Sync(false);
+    struct Boxes : btBroadphaseAabbCallback {
+        std::vector<Collider*> found;
+        bool process(const btBroadphaseProxy* proxy) override {
+            constexpr int kOnBodies = PhysicsWorld::kKinematic | PhysicsWorld::kDynamic | PhysicsWorld::kBodyTrigger;
+            if (proxy->m_collisionFilterGroup & kOnBodies)
+                PhysicsWorld::CollidersOf(static_cast<const btCollisionObject*>(proxy->m_clientObject), found);
+            return true;
+        }
+    } cb;
+    const btVector3 r(radius, radius, radius);
+    pw.world().getBroadphase()->aabbTest(bt::V(center) - r, bt::V(center) + r, cb);
+    std::vector<Collider*>& out = cb.found;
+    out.erase(std::remove_if(out.begin(), out.end(), [](Collider* c) { return !c->attachedRigidbody(); }), out.end());
+    std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 std::vector<Collider*> Physics::Overlap(const Vector3& center, float radius, QueryTriggers triggers, int mask) {
     if (!(radius >= 0)) return {};
     PhysicsWorld& pw = PhysicsWorld::Get();

@@ -34,6 +34,9 @@ public:
     // other static colliders are never tested, which is what makes it cheap in a crowded level.
     static std::vector<Collider*> OverlapSphereBodies(const Vector3& center, float radius,
                                                       QueryTriggers triggers = QueryTriggers::Collide);
+    // The colliders on a body whose bounding boxes reach into the sphere's box, oldest first: a broad
+    // look (no shape is tested), for watching what comes near.
+    static std::vector<Collider*> BodiesNear(const Vector3& center, float radius);
 
     static Vector3 gravity();
     static void SetGravity(const Vector3& g);

@@ -191,6 +191,16 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, int childIndex) {
     }
 }
 
+void PhysicsWorld::CollidersOf(const btCollisionObject* o, std::vector<Collider*>& out) {
+    if (!o) return;
+    if (o->getUserIndex() == kCollider) {
+        out.push_back(static_cast<Collider*>(o->getUserPointer()));
+    } else if (o->getUserIndex() == kBody) {
+        const auto* rb = static_cast<const Rigidbody*>(o->getUserPointer());
+        out.insert(out.end(), rb->parts_.begin(), rb->parts_.end());
+    }
+}
+
 Collider* PhysicsWorld::ColliderAt(const btCollisionObject* o, int childIndex, const btVector3& point) {
     if (Collider* c = ColliderOf(o, childIndex)) return c;
     if (!o || o->getUserIndex() != kBody) return nullptr;

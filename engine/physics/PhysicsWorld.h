@@ -76,6 +76,8 @@ public:
 
     // The collider behind a collision object (and compound child index).
     static Collider* ColliderOf(const btCollisionObject* o, int childIndex);
+    // Every collider a Bullet object stands for (all the parts of a body).
+    static void CollidersOf(const btCollisionObject* o, std::vector<Collider*>& out);
     // The same, for a contact point that may not name its child (a predictive contact on a compound
     // body): then the part nearest to the point.
     static Collider* ColliderAt(const btCollisionObject* o, int childIndex, const btVector3& point);

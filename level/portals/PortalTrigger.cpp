@@ -109,7 +109,7 @@ void PortalTrigger::Remember(const engine::CapsuleCollider& trigger) {
     Segment(trigger, a, b, radius);
     _near.clear();
     const float reach = glm::distance(a, b) * 0.5f + radius + kWatchMargin;
-    for (engine::Collider* c : engine::Physics::OverlapSphereBodies((a + b) * 0.5f, reach))
+    for (engine::Collider* c : engine::Physics::BodiesNear((a + b) * 0.5f, reach))
         if (c != &trigger) _near.push_back({c, c->bounds().center});
 }
 

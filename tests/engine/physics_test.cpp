@@ -173,6 +173,28 @@ TEST_F(PhysicsTest, OverlapSphereFindsEachColliderOnceTriggersIncludedOldestFirs
     EXPECT_EQ(Physics::OverlapSphere({0, 0, 0}, 1.6f).size(), 2u);
 }
 
+TEST_F(PhysicsTest, TheBodyQueriesSeeOnlyWhatRidesOnABody) {
+    Box("Wall", {0, 0, 0}, {1, 1, 1});
+    GameObject* body = Ball("Body", {0.8f, 0, 0}, 0.3f);
+    body->GetComponent<Rigidbody>()->useGravity = false;
+    GameObject* rider = GameObject::Create("Rider", body->transform);
+    rider->transform->SetLocalPosition({0, 0.5f, 0});
+    auto* riderTrigger = rider->AddComponent<SphereCollider>();
+    riderTrigger->radius = 0.2f;
+    riderTrigger->isTrigger = true;
+    GameObject* far = Ball("Far", {6, 0, 0}, 0.3f);
+    far->GetComponent<Rigidbody>()->useGravity = false;
+
+    const std::vector<Collider*> onBody = {body->GetComponent<Collider>(), riderTrigger};
+    EXPECT_EQ(Physics::OverlapSphereBodies({0, 0, 0}, 1.6f), onBody) << "the wall is never tested";
+    // The broad look goes by boxes: a sphere whose box only grazes the ball's box still finds it, and
+    // nothing static ever comes back.
+    EXPECT_EQ(Physics::BodiesNear({0, 0, 0}, 1.6f), onBody);
+    EXPECT_EQ(Physics::OverlapSphere({0, 0, 0}, 1.6f).size(), 3u) << "the wall is there for the full query";
+    EXPECT_EQ(Physics::BodiesNear({4.4f, 1.2f, 0}, 1.4f), std::vector<Collider*>{far->GetComponent<Collider>()});
+    EXPECT_TRUE(Physics::BodiesNear({-3, 0, 0}, 1.0f).empty());
+}
+
 struct ExplosionCase {
     float gap;       // distance from the explosion to the nearest point of the ball
     float fraction;  // expected share of the force
