@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+
+#include <unistd.h>
 
 #include "core/Constants.h"
 #include "core/GameDataJson.h"
@@ -606,17 +609,9 @@ TEST_F(LevelHarnessTest, PlaysTheLevelInTheMainScene) {
     EXPECT_TRUE(home->homePanel && home->homePanel->activeInHierarchy());
 }
 
-// A level that cannot be built (a next level with no file, a list cell with no file, a hero whose
-// current level has none) takes the player back to the home screen; the record stays as it is.
-// The first level number of a hero's list that has no shipped file (0 when the whole list is there).
-int FirstLevelWithoutAFile(Hero hero, int listLength) {
-    for (int id = 1; id <= listLength; ++id)
-        if (!std::filesystem::exists(std::filesystem::path(GAME_ASSETS_DIR) / "Levels" / ToString(hero) /
-                                     ("Level" + std::to_string(id) + ".json")))
-            return id;
-    return 0;
-}
-
+// A level that cannot be built (a next level, a list cell, a hero's current level whose file cannot be
+// read) takes the player back to the home screen; the record stays as it is. The broken files lie in an
+// overlay folder in front of the shipped ones, as the game's --assets overlay would.
 TEST_F(LevelHarnessTest, AFailedLoadReturnsToTheHomeScreenForEveryHero) {
     struct Case {
         const char* what;
@@ -624,16 +619,30 @@ TEST_F(LevelHarnessTest, AFailedLoadReturnsToTheHomeScreenForEveryHero) {
         int from;  // the level played first (0: start at the home screen)
         std::function<void(Manager::GameManager*, Manager::HomeManager*)> ask;
     };
-    // The cases need a gap in the shipped lists; levels are authored over time, so find it.
-    const int duskGap = FirstLevelWithoutAFile(Hero::Duskhand, 50);
-    const int voltGap = FirstLevelWithoutAFile(Hero::Voltclad, 30);
-    if (duskGap < 2 || voltGap < 1) GTEST_SKIP() << "every level of both lists has its file: no failed load to provoke";
+    const int duskGap = 3, voltGap = 2;
+    const std::filesystem::path overlay = std::filesystem::temp_directory_path() /
+                                          ("failed-load-" + std::to_string(::getpid()));
+    for (const char* hero : {"Duskhand", "Voltclad"}) {
+        std::filesystem::create_directories(overlay / "Levels" / hero);
+        std::ofstream(overlay / "Levels" / hero / ("Level" + std::to_string(hero[0] == 'D' ? duskGap : voltGap) + ".json"))
+            << "{ \"name\": \"Level\", broken";
+    }
+    struct RemoveOverlay {
+        std::filesystem::path dir;
+        ~RemoveOverlay() {
+            engine::Resources::SetRoots({kFixtures, GAME_ASSETS_DIR, GAME_GENERATED_DIR});
+            engine::Resources::ClearCache();
+            std::filesystem::remove_all(dir);
+        }
+    } removeOverlay{overlay};
+    engine::Resources::SetRoots({overlay.string(), kFixtures, GAME_ASSETS_DIR, GAME_GENERATED_DIR});
+    engine::Resources::ClearCache();
     const Case cases[] = {
-        {"next after Duskhand's last authored level", Hero::Duskhand, duskGap - 1,
+        {"next into a Duskhand level that cannot be read", Hero::Duskhand, duskGap - 1,
          [](Manager::GameManager* gm, Manager::HomeManager*) { gm->NextLevel(); }},
-        {"a level-list cell without a file", Hero::Duskhand, 0,
+        {"a level-list cell whose file cannot be read", Hero::Duskhand, 0,
          [duskGap](Manager::GameManager*, Manager::HomeManager* home) { home->PlayGameFromLevelPanel(duskGap); }},
-        {"play with Voltclad on a level without a file", Hero::Voltclad, 0,
+        {"play with Voltclad on a level that cannot be read", Hero::Voltclad, 0,
          [](Manager::GameManager*, Manager::HomeManager* home) {
              home->SetCurrentHeroPreview(Hero::Voltclad);
              home->PlayGame();
