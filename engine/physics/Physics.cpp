@@ -16,6 +16,9 @@ namespace {
 // Rays longer than this lose all precision in single floats.
 constexpr float kLongestRay = 1e5f;
 
+// What rides on a body: its own shapes (kinematic or dynamic) and the triggers carried by it.
+constexpr int kOnBodies = PhysicsWorld::kKinematic | PhysicsWorld::kDynamic | PhysicsWorld::kBodyTrigger;
+
 int QueryMask(QueryTriggers triggers) {
     int mask = PhysicsWorld::kStatic | PhysicsWorld::kKinematic | PhysicsWorld::kDynamic;
     if (triggers == QueryTriggers::Collide) mask |= PhysicsWorld::kStaticTrigger | PhysicsWorld::kBodyTrigger;
@@ -119,7 +122,6 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
 }
 
 std::vector<Collider*> Physics::OverlapSphereBodies(const Vector3& center, float radius, QueryTriggers triggers) {
-    constexpr int kOnBodies = PhysicsWorld::kKinematic | PhysicsWorld::kDynamic | PhysicsWorld::kBodyTrigger;
     std::vector<Collider*> out = Overlap(center, radius, triggers, QueryMask(triggers) & kOnBodies);
     out.erase(std::remove_if(out.begin(), out.end(), [](Collider* c) { return !c->attachedRigidbody(); }), out.end());
     return out;
@@ -133,7 +135,6 @@ std::vector<Collider*> Physics::BodiesNear(const Vector3& center, float radius) 
     struct Boxes : btBroadphaseAabbCallback {
         std::vector<Collider*> found;
         bool process(const btBroadphaseProxy* proxy) override {
-            constexpr int kOnBodies = PhysicsWorld::kKinematic | PhysicsWorld::kDynamic | PhysicsWorld::kBodyTrigger;
             if (proxy->m_collisionFilterGroup & kOnBodies)
                 PhysicsWorld::CollidersOf(static_cast<const btCollisionObject*>(proxy->m_clientObject), found);
             return true;

@@ -77,6 +77,18 @@ std::vector<Candidate> Beam(std::vector<Candidate> all, int beam, double minGap)
     return out;
 }
 
+// Each plan followed by one more shot at every pull and search direction, appended to `out`.
+void AppendNextShots(const std::vector<Candidate>& plans, const LevelTarget& t, const CheckConfig& c, std::vector<AttemptSpec>& out) {
+    for (const Candidate& plan : plans)
+        for (double pull : Pulls(t, c))
+            for (double angle : Angles(c.searchStepDeg)) {
+                AttemptSpec s = Base(t, c);
+                s.shots = plan.shots;
+                s.shots.push_back(Shot{angle, pull, -1});
+                out.push_back(s);
+            }
+}
+
 std::string Fmt(const char* f, double v) {
     char b[64];
     std::snprintf(b, sizeof b, f, v);
@@ -230,7 +242,6 @@ std::vector<LevelReport> Check(const std::vector<LevelTarget>& targets, const Ch
     std::vector<AttemptSpec> specs2;
     std::vector<std::vector<std::pair<size_t, std::string>>> nudgeRuns(levels.size());
     std::vector<std::pair<size_t, size_t>> stage2(levels.size(), {0, 0});
-    std::vector<std::vector<Candidate>> stage2Plans(levels.size());
     for (size_t i = 0; i < levels.size(); ++i) {
         const LevelTarget& t = levels[i];
         if (!t.error.empty()) continue;
@@ -302,16 +313,8 @@ std::vector<LevelReport> Check(const std::vector<LevelTarget>& targets, const Ch
         }
 
         if (!rep.fewestShots && config.maxSearchShots >= 2 && t.maxShoot >= 2) {
-            stage2Plans[i] = Beam(firsts, config.beam, config.searchStepDeg);
             stage2[i].first = specs2.size();
-            for (const Candidate& c : stage2Plans[i])
-                for (double pull : Pulls(t, config))
-                    for (double angle : Angles(config.searchStepDeg)) {
-                        AttemptSpec s = Base(t, config);
-                        s.shots = c.shots;
-                        s.shots.push_back(Shot{angle, pull, -1});
-                        specs2.push_back(s);
-                    }
+            AppendNextShots(Beam(firsts, config.beam, config.searchStepDeg), t, config, specs2);
             stage2[i].second = specs2.size();
             rep.searchBound = 2;
         }
@@ -343,14 +346,7 @@ std::vector<LevelReport> Check(const std::vector<LevelTarget>& targets, const Ch
         }
         if (rep.fewestShots || config.maxSearchShots < 3 || t.maxShoot < 3) continue;
         stage3[i].first = specs3.size();
-        for (const Candidate& c : Beam(pairs, config.beam, config.searchStepDeg))
-            for (double pull : Pulls(t, config))
-                for (double angle : Angles(config.searchStepDeg)) {
-                    AttemptSpec s = Base(t, config);
-                    s.shots = c.shots;
-                    s.shots.push_back(Shot{angle, pull, -1});
-                    specs3.push_back(s);
-                }
+        AppendNextShots(Beam(pairs, config.beam, config.searchStepDeg), t, config, specs3);
         stage3[i].second = specs3.size();
         rep.searchBound = 3;
     }
