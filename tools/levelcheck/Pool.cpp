@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -193,20 +194,24 @@ struct Pool::Impl {
         std::vector<AttemptSpec> specs;
         std::vector<AttemptResult> results;
         int priority = 0;
-        size_t next = 0;  // first attempt not handed out yet
-        size_t done = 0;  // attempts with a result
+        size_t next = 0;                // first attempt not handed out yet
+        std::vector<size_t> returned;   // handed out to a worker that ended before it started them
+        size_t done = 0;                // attempts with a result
         Done onDone;
+        bool waiting() const { return next < specs.size() || !returned.empty(); }
+    };
+    struct Sent {
+        std::shared_ptr<Batch> batch;
+        size_t index = 0;
     };
     struct Worker {
         pid_t pid = -1;
         int in = -1;   // the parent writes attempts here
         int out = -1;  // and reads results here
         std::string buffer;
-        bool ready = false;  // the engine is set up
-        bool busy = false;
-        std::shared_ptr<Batch> batch;  // the attempt it plays
-        size_t index = 0;
-        size_t number = 0;  // its folder below the work folder
+        bool ready = false;   // the engine is set up
+        std::deque<Sent> sent;  // the attempt it plays, then the one it plays next
+        size_t number = 0;    // its folder below the work folder
     };
 
     PoolOptions options;
@@ -252,8 +257,7 @@ struct Pool::Impl {
         w.out = fromWorker[0];
         w.buffer.clear();
         w.ready = false;
-        w.busy = false;
-        w.batch.reset();
+        w.sent.clear();
         return true;
     }
 
@@ -272,7 +276,7 @@ struct Pool::Impl {
     std::shared_ptr<Batch> NextBatch() {
         std::shared_ptr<Batch> best;
         for (const auto& b : batches) {
-            if (b->next >= b->specs.size()) continue;
+            if (!b->waiting()) continue;
             if (!best || b->priority > best->priority || (b->priority == best->priority && b->specs.size() > best->specs.size()))
                 best = b;
         }
@@ -296,35 +300,42 @@ struct Pool::Impl {
         if (b->onDone) b->onDone(std::move(b->results));
     }
 
-    // A worker ended (it died, or could not start): its attempt counts as an error, and another takes its place.
+    // A worker ended (it died, or could not start): the attempt it was playing counts as an error, the
+    // one queued after it goes back to its batch, and another worker takes its place.
     void Lost(Worker& w, int status) {
         const bool wasReady = w.ready;
-        std::shared_ptr<Batch> batch = w.batch;
-        const size_t index = w.index;
-        const bool busy = w.busy;
-        w.busy = false;
-        w.batch.reset();
+        std::deque<Sent> sent = std::move(w.sent);
+        w.sent.clear();
         if (w.in >= 0) close(w.in);
         if (w.out >= 0) close(w.out);
         w.in = w.out = -1;
         w.pid = -1;
-        if (busy) {
-            std::fprintf(stderr, "levelcheck: a worker stopped abnormally (status %d); its attempt counts as an error\n", status);
-            Finish(batch, index, ErrorResult());
-        }
         if (!wasReady) spawnFailed = true;
+        for (size_t k = 1; k < sent.size(); ++k) sent[k].batch->returned.push_back(sent[k].index);
+        if (!sent.empty()) {
+            std::fprintf(stderr, "levelcheck: a worker stopped abnormally (status %d); its attempt counts as an error\n", status);
+            Finish(sent.front().batch, sent.front().index, ErrorResult());
+        }
         if (!spawnFailed) Spawn(w);
     }
 
+    // Keeps `kInFlight` attempts with the worker, so that it goes straight on to the next one while the
+    // parent reads the result of the last (the parent may be slow to wake on a busy machine).
+    static constexpr size_t kInFlight = 2;
     void Hand(Worker& w) {
-        std::shared_ptr<Batch> b = NextBatch();
-        if (!b) return;
-        const size_t index = b->next++;
-        w.batch = b;
-        w.index = index;
-        w.busy = true;
-        if (!WriteAll(w.in, EncodeSpec(b->specs[index]) + "\n")) {
-            // Gone already: the end of its output says so and counts the attempt.
+        while (w.sent.size() < kInFlight) {
+            std::shared_ptr<Batch> b = NextBatch();
+            if (!b) return;
+            size_t index = 0;
+            if (!b->returned.empty()) {
+                index = b->returned.back();
+                b->returned.pop_back();
+            } else {
+                index = b->next++;
+            }
+            w.sent.push_back({b, index});
+            // A worker gone already: the end of its output says so, and its attempts are counted then.
+            if (!WriteAll(w.in, EncodeSpec(b->specs[index]) + "\n")) return;
         }
     }
 
@@ -346,7 +357,7 @@ struct Pool::Impl {
                 workers.push_back(std::move(w));
             }
             for (Worker& w : workers)
-                if (w.pid > 0 && w.ready && !w.busy) Hand(w);
+                if (w.pid > 0 && w.ready) Hand(w);
             std::vector<pollfd> fds;
             std::vector<size_t> owner;
             for (size_t i = 0; i < workers.size(); ++i)
@@ -359,6 +370,7 @@ struct Pool::Impl {
                 std::fprintf(stderr, "levelcheck: no worker could start; the remaining attempts count as errors\n");
                 while (!batches.empty()) {
                     std::shared_ptr<Batch> b = batches.front();
+                    for (; !b->returned.empty(); b->returned.pop_back()) Finish(b, b->returned.back(), ErrorResult());
                     while (b->next < b->specs.size()) Finish(b, b->next++, ErrorResult());
                     if (!batches.empty() && batches.front() == b) batches.erase(batches.begin());  // nothing was in flight
                 }
@@ -389,13 +401,12 @@ struct Pool::Impl {
                         w.ready = line == kReady;
                         continue;
                     }
-                    if (!w.busy) continue;
+                    if (w.sent.empty()) continue;
                     AttemptResult r;
                     if (!DecodeResult(line, r)) r = ErrorResult();
-                    std::shared_ptr<Batch> b = std::move(w.batch);
-                    w.batch.reset();
-                    w.busy = false;
-                    Finish(b, w.index, std::move(r));
+                    const Sent done = std::move(w.sent.front());
+                    w.sent.pop_front();
+                    Finish(done.batch, done.index, std::move(r));
                     // Straight on to the next attempt, without waiting for the others.
                     Hand(w);
                 }
