@@ -19,6 +19,7 @@ std::map<std::string, std::weak_ptr<Template>>& HeldTemplates() {
     static std::map<std::string, std::weak_ptr<Template>> held;
     return held;
 }
+bool g_keepEveryTemplate = false;
 }  // namespace
 
 std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Resources::Cache() {
@@ -31,6 +32,7 @@ void Resources::SetRoots(std::vector<std::string> roots) {
     ClearCache();
 }
 const std::vector<std::string>& Resources::Roots() { return RootList(); }
+void Resources::SetKeepEveryTemplate(bool keep) { g_keepEveryTemplate = keep; }
 void Resources::ClearCache() {
     Cache().clear();
     HeldTemplates().clear();
@@ -94,7 +96,7 @@ std::shared_ptr<Template> Resources::LoadTemplateCached(const std::string& path,
     }
     std::error_code ec;
     const uintmax_t bytes = t->file().empty() ? 0 : std::filesystem::file_size(t->file(), ec);
-    if (!ec && bytes > kKeepParsedUpTo) held[path] = t;
+    if (!ec && bytes > kKeepParsedUpTo && !g_keepEveryTemplate) held[path] = t;
     else cache[key] = t;
     return t;
 }

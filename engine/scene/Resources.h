@@ -33,6 +33,10 @@ public:
     // parsed form is many times its file.
     static std::shared_ptr<Template> LoadTemplate(const std::string& path);
     static constexpr uintmax_t kKeepParsedUpTo = 128 * 1024;
+    // Every template kept parsed for the process, large ones too: for a tool that loads the same
+    // scenes over and over (the level checker's workers), not for the game. Templates are never changed
+    // once parsed, so what is built from them is the same either way.
+    static void SetKeepEveryTemplate(bool keep);
 
     // Assets of any type T with `static std::shared_ptr<T> LoadAsset(path, error)`, cached per type.
     template <class T> static std::shared_ptr<T> Load(const std::string& path, std::string* error = nullptr);

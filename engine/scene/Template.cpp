@@ -40,8 +40,15 @@ struct TemplateBuilder::Impl {
     ReadContext ctx;
     std::unordered_map<std::string, GameObject*> ids;
     // Where each field of each component was set in this file: a field is set once per file, so that
-    // references queued into a list are never left pointing into a list read again.
-    std::map<std::pair<const Component*, std::string>, std::string> fieldsSet;
+    // references queued into a list are never left pointing into a list read again. Keyed by the
+    // component and its field's description; the value is the entry (in componentPaths) that set it.
+    struct FieldKeyHash {
+        size_t operator()(const std::pair<const Component*, const FieldInfo*>& k) const {
+            return std::hash<const void*>()(k.first) * 31 + std::hash<const void*>()(k.second);
+        }
+    };
+    std::unordered_map<std::pair<const Component*, const FieldInfo*>, size_t, FieldKeyHash> fieldsSet;
+    std::vector<std::string> componentPaths;
 
     explicit Impl(const std::string& file) {
         ctx.file = file;
@@ -135,7 +142,7 @@ struct TemplateBuilder::Impl {
             if (!it->is_object()) return Fail(path + "/transform", "expected an object");
             Transform* t = g->transform;
             for (auto f = it->begin(); f != it->end(); ++f) {
-                ctx.path = path + "/transform/" + f.key();
+                ctx.path.assign(path).append("/transform/").append(f.key());
                 if (f.key() == "position") {
                     if (!FieldTraits<Vector3>::Read(f.value(), t->localPosition_, ctx)) return false;
                 } else if (f.key() == "rotation") {
@@ -204,9 +211,11 @@ struct TemplateBuilder::Impl {
                 c = g->Attach(ti->create(), false);
             }
         }
+        const size_t entry = componentPaths.size();
+        componentPaths.push_back(path);
         for (auto f = node.begin(); f != node.end(); ++f) {
             if (f.key() == "type") continue;
-            ctx.path = path + "/" + f.key();
+            ctx.path.assign(path).append("/").append(f.key());
             if (f.key() == "enabled") {
                 if (!f.value().is_boolean()) return ctx.Fail("expected true or false");
                 c->SetEnabled(f.value().get<bool>());
@@ -214,8 +223,9 @@ struct TemplateBuilder::Impl {
             }
             const FieldInfo* field = ti->FindField(f.key());
             if (!field) return ctx.Fail("unknown field \"" + f.key() + "\" of " + type);
-            if (auto [at, fresh] = fieldsSet.emplace(std::make_pair(c, f.key()), ctx.path); !fresh)
-                return ctx.Fail("field \"" + f.key() + "\" of " + type + " is already set in this file, at " + at->second);
+            if (auto [at, fresh] = fieldsSet.emplace(std::make_pair(c, field), entry); !fresh)
+                return ctx.Fail("field \"" + f.key() + "\" of " + type + " is already set in this file, at " + componentPaths[at->second] + "/" +
+                                f.key());
             if (!field->read(*c, f.value(), ctx)) return false;
         }
         if (ti->validate) {

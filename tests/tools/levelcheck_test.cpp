@@ -1,14 +1,18 @@
 // The level checker's attempts: a generated throw leaves in the planned direction, a nudged script's
 // release turns and moves as asked, an attempt does not depend on what the process played before, the
-// worker processes give what the process itself gives, and what makes a level timed (moving or turning
-// blocks, a cycling laser) is read from the loaded level and spreads the sweep's release moments.
+// worker processes give what the process itself gives (also when they keep the parsed templates, and
+// across batches queued as others finish), and what makes a level timed (moving or turning blocks, a
+// cycling laser) is read from the loaded level and spreads the sweep's release moments.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 
 #include "engine/app/App.h"
 #include "engine/input/InputScript.h"
+#include "engine/scene/Resources.h"
 #include "tools/levelcheck/Checker.h"
 #include "tools/levelcheck/LevelRun.h"
 #include "tools/levelcheck/Pool.h"
@@ -148,6 +152,157 @@ TEST_F(LevelCheckTest, WorkerProcessesGiveWhatTheProcessItselfGives) {
         EXPECT_EQ(forked[i].clock.laserCycles, here.clock.laserCycles);
     }
     EXPECT_EQ(forked.back().clock.laserCycles, std::vector<double>{2});
+}
+
+// Everything of an attempt's result but what it cost.
+void ExpectSameGame(const AttemptResult& a, const AttemptResult& b) {
+    EXPECT_EQ(a.loaded, b.loaded);
+    EXPECT_EQ(a.outcome, b.outcome);
+    EXPECT_EQ(a.stars, b.stars);
+    EXPECT_EQ(a.shots, b.shots);
+    EXPECT_EQ(a.enemiesKilled, b.enemiesKilled);
+    EXPECT_EQ(a.heroDead, b.heroDead);
+    EXPECT_EQ(a.hostageDead, b.hostageDead);
+    EXPECT_EQ(a.frames, b.frames);
+    EXPECT_EQ(a.releaseAngles, b.releaseAngles);
+    ASSERT_EQ(a.strokes.size(), b.strokes.size());
+    for (size_t k = 0; k < a.strokes.size(); ++k) {
+        EXPECT_EQ(a.strokes[k].upFrame, b.strokes[k].upFrame);
+        EXPECT_EQ(a.strokes[k].threw, b.strokes[k].threw);
+        EXPECT_EQ(a.strokes[k].handX, b.strokes[k].handX);
+        EXPECT_EQ(a.strokes[k].handY, b.strokes[k].handY);
+        EXPECT_EQ(a.strokes[k].angleDeg, b.strokes[k].angleDeg);
+    }
+}
+
+// A worker keeps every parsed template (the home screen's large level lists among them) from one
+// attempt to the next. The same attempts played first thing in a process that parses them afresh give
+// the same games: a laser level's script, a throw released while a block moves.
+TEST_F(LevelCheckTest, AWorkerThatKeepsItsParsedTemplatesPlaysAsAProcessThatReadsThemAfresh) {
+    std::string error;
+    auto script = engine::InputScript::LoadFile(std::string(LEVELCHECK_SCRIPTS_DIR) + "/Voltclad/Level14.input.json", error);
+    ASSERT_TRUE(script) << error;
+    AttemptSpec laser;
+    laser.hero = ::Hero::Voltclad;
+    laser.level = 14;
+    laser.script = *script;
+    AttemptSpec block = Throw(9, 60);
+    block.shots[0].releaseFrame = 67;
+    for (const AttemptSpec& spec : {laser, block}) {
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(pipeFds[0]);
+            engine::Resources::SetKeepEveryTemplate(false);
+            engine::Resources::ClearCache();  // every file read again, the large ones each time they are needed
+            const std::string line = EncodeResult(RunAttempt(spec)) + "\n";
+            const bool written = write(pipeFds[1], line.data(), line.size()) == static_cast<ssize_t>(line.size());
+            _exit(written ? 0 : 1);
+        }
+        close(pipeFds[1]);
+        std::string line;
+        char buf[4096];
+        for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) line.append(buf, static_cast<size_t>(n));
+        close(pipeFds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        AttemptResult fresh;
+        ASSERT_TRUE(DecodeResult(line.substr(0, line.find('\n')), fresh));
+
+        RunAttempt(Throw(2, 80));  // this process: something else played first, the templates kept
+        const AttemptResult kept = RunAttempt(spec);
+        SCOPED_TRACE(spec.level);
+        EXPECT_TRUE(kept.loaded);
+        ExpectSameGame(fresh, kept);
+    }
+}
+
+// What a worker is sent and sends back: nothing lost on the way (the aim's doubles, the script's points).
+TEST(LevelCheckLines, AnAttemptAndItsResultGoToAWorkerAndBackUnchanged) {
+    AttemptSpec s;
+    s.hero = ::Hero::Voltclad;
+    s.level = 17;
+    s.seed = 12345678901234ull;
+    s.shots = {Shot{1.0 / 3.0, 2.1, -1}, Shot{359.9, 0.1 + 0.2, 157}};
+    s.script = std::vector<engine::InputScriptEvent>{{12, engine::PointerPhase::Down, false, {0.123456789f, 0.7f}},
+                                                     {30, engine::PointerPhase::Up, true, {-3.14159f, 1e-7f}}};
+    s.nudges = {StrokeNudge{0, -1, 2, 0.1}};
+    s.strokeHands = {{-2.5f, 0.333333f}};
+    AttemptSpec back;
+    ASSERT_TRUE(DecodeSpec(EncodeSpec(s), back));
+    EXPECT_EQ(back.hero, s.hero);
+    EXPECT_EQ(back.level, s.level);
+    EXPECT_EQ(back.seed, s.seed);
+    ASSERT_EQ(back.shots.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(back.shots[i].angleDeg, s.shots[i].angleDeg);
+        EXPECT_EQ(back.shots[i].pull, s.shots[i].pull);
+        EXPECT_EQ(back.shots[i].releaseFrame, s.shots[i].releaseFrame);
+    }
+    ASSERT_TRUE(back.script);
+    ASSERT_EQ(back.script->size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ((*back.script)[i].frame, (*s.script)[i].frame);
+        EXPECT_EQ((*back.script)[i].phase, (*s.script)[i].phase);
+        EXPECT_EQ((*back.script)[i].world, (*s.script)[i].world);
+        EXPECT_EQ((*back.script)[i].point.x, (*s.script)[i].point.x);
+        EXPECT_EQ((*back.script)[i].point.y, (*s.script)[i].point.y);
+    }
+    ASSERT_EQ(back.nudges.size(), 1u);
+    EXPECT_EQ(back.nudges[0].turnDeg, -1);
+    EXPECT_EQ(back.nudges[0].shiftFrames, 2);
+    EXPECT_EQ(back.nudges[0].pullDelta, 0.1);
+    EXPECT_EQ(back.strokeHands, s.strokeHands);
+    EXPECT_FALSE(back.probe);
+
+    AttemptResult r;
+    r.loaded = true;
+    r.outcome = "win";
+    r.stars = 3;
+    r.frames = 321;
+    r.releaseAngles = {1.0 / 7.0};
+    r.strokes = {StrokeRecord{40, true, 0.1f, -2.2f, 45.000001}};
+    r.clock.laserCycles = {2, 0.35};
+    AttemptResult rBack;
+    ASSERT_TRUE(DecodeResult(EncodeResult(r), rBack));
+    ExpectSameGame(r, rBack);
+    EXPECT_EQ(rBack.clock.laserCycles, r.clock.laserCycles);
+
+    EXPECT_FALSE(DecodeSpec("{\"hero\": 1}", back));
+    EXPECT_FALSE(DecodeResult("not json", rBack));
+}
+
+// The checker queues a level's next phase when its previous one is in, from within the pool's run: the
+// batches queued that way are played too, each with its results in the order of its attempts.
+TEST_F(LevelCheckTest, APoolPlaysTheBatchesQueuedAsOthersFinish) {
+    PoolOptions options;
+    options.jobs = 2;
+    options.workDir = (dir_ / "chained").string();
+    Pool pool(options);
+    std::vector<AttemptResult> first, second;
+    const std::vector<AttemptSpec> a = {Throw(1, 0), Throw(1, 90), Throw(3, 10)};
+    const std::vector<AttemptSpec> b = {Throw(2, 350), Throw(1, 45)};
+    pool.Submit(a, 0, [&](std::vector<AttemptResult> r) {
+        first = std::move(r);
+        pool.Submit(b, 1, [&](std::vector<AttemptResult> r2) { second = std::move(r2); });
+    });
+    pool.Submit({}, 0, nullptr);  // an empty batch is done at once
+    pool.Run();
+    ASSERT_EQ(first.size(), a.size());
+    ASSERT_EQ(second.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(i);
+        ExpectSameGame(first[i], RunAttempt(a[i]));
+    }
+    for (size_t i = 0; i < b.size(); ++i) {
+        SCOPED_TRACE(i);
+        ExpectSameGame(second[i], RunAttempt(b[i]));
+    }
+    EXPECT_EQ(pool.stats().attempts, a.size() + b.size());
+    EXPECT_EQ(pool.stats().errors, 0u);
 }
 
 // What makes a level timed is read from the loaded level: blocks that move or turn, and laser traps

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "engine/input/InputScript.h"
@@ -181,106 +182,119 @@ LevelTarget ReadTarget(const std::string& file, ::Hero hero, int level, const st
     return t;
 }
 
-std::vector<LevelReport> Check(const std::vector<LevelTarget>& targets, const CheckConfig& config) {
-    PoolOptions pool{config.jobs, config.workDir, config.assetsOverlay};
-    std::vector<LevelReport> reports(targets.size());
-    auto say = [&](const std::string& what) {
-        if (config.verbose) std::fprintf(stderr, "levelcheck: %s\n", what.c_str());
-    };
+namespace {
+// Priorities of the pool's batches: a level's later phases go out before other levels' sweeps, so that
+// the search and the nudges of a level start as soon as its sweep is in and nothing is left for the end.
+constexpr int kProbePriority = 3, kThirdShotPriority = 2, kSecondPriority = 1, kSweepPriority = 0;
 
-    // ---- phase 0: each level loaded once, for what in it moves or cycles
-    std::vector<LevelTarget> levels = targets;
-    std::vector<AttemptSpec> probes;
-    std::vector<size_t> probed;
-    for (size_t i = 0; i < levels.size(); ++i) {
-        if (!levels[i].error.empty()) continue;
-        AttemptSpec s = Base(levels[i], config);
+// One level through its phases: loaded once for what in it moves or cycles; every single throw and the
+// script as it stands; the nudged scripts and a second shot after the best first throws where one is
+// not enough; a third shot after the best pairs. Each phase is queued as soon as the level's previous
+// one is in.
+class LevelCheck {
+public:
+    LevelCheck(LevelTarget target, LevelReport& report, const CheckConfig& config, Pool& pool)
+        : t_(std::move(target)), rep_(report), c_(config), pool_(pool) {}
+
+    void Start() {
+        rep_.target = t_;
+        if (!t_.error.empty()) return;
+        AttemptSpec s = Base(t_, c_);
         s.probe = true;
-        probes.push_back(s);
-        probed.push_back(i);
+        pool_.Submit({s}, kProbePriority, [this](std::vector<AttemptResult> r) {
+            t_.clock = r[0].clock;
+            rep_.target = t_;
+            Sweep();
+        });
     }
-    const std::vector<AttemptResult> probeResults = RunAttempts(probes, pool);
-    for (size_t k = 0; k < probed.size(); ++k) levels[probed[k]].clock = probeResults[k].clock;
 
-    // ---- phase 1: every single throw, and each script as it stands
-    std::vector<AttemptSpec> specs;
-    std::vector<std::pair<size_t, size_t>> singles(levels.size());  // [first, last) in specs
-    std::vector<std::optional<size_t>> plainScript(levels.size());
-    std::vector<std::optional<std::vector<engine::InputScriptEvent>>> scripts(levels.size());
-    for (size_t i = 0; i < levels.size(); ++i) {
-        const LevelTarget& t = levels[i];
-        reports[i].target = t;
-        if (!t.error.empty()) continue;
-        singles[i].first = specs.size();
-        for (long long moment : ReleaseMoments(t, config))
-            for (double pull : Pulls(t, config))
-                for (double angle : Angles(config.sweepStepDeg)) {
-                    AttemptSpec s = Base(t, config);
+    // The flags, once every phase is in.
+    void Flag() {
+        if (!t_.error.empty()) {
+            rep_.flags.push_back("load error");
+            return;
+        }
+        if (rep_.share() > ShareLimit(t_.level)) rep_.flags.push_back("too easy");
+        if (c_.checkScripts) {
+            if (!rep_.hasScript) rep_.flags.push_back("no script");
+            else if (!rep_.scriptWins) rep_.flags.push_back("script fails");
+            else if (rep_.nudgesWon < rep_.nudges) rep_.flags.push_back("fragile");
+        }
+    }
+
+private:
+    void Say(const std::string& what) const {
+        if (c_.verbose) std::fprintf(stderr, "levelcheck: %s %d: %s\n", ToString(t_.hero).c_str(), t_.level, what.c_str());
+    }
+
+    // ---- every single throw, and the script as it stands
+    void Sweep() {
+        std::vector<AttemptSpec> specs;
+        for (long long moment : ReleaseMoments(t_, c_))
+            for (double pull : Pulls(t_, c_))
+                for (double angle : Angles(c_.sweepStepDeg)) {
+                    AttemptSpec s = Base(t_, c_);
                     s.shots = {Shot{angle, pull, moment}};
                     specs.push_back(s);
                 }
-        singles[i].second = specs.size();
-        if (config.checkScripts && !t.scriptFile.empty()) {
+        singles_ = specs.size();
+        if (c_.checkScripts && !t_.scriptFile.empty()) {
             std::string error;
-            scripts[i] = engine::InputScript::LoadFile(t.scriptFile, error);
-            reports[i].hasScript = true;
-            if (!scripts[i]) {
-                reports[i].scriptOutcome = "unreadable";
+            script_ = engine::InputScript::LoadFile(t_.scriptFile, error);
+            rep_.hasScript = true;
+            if (!script_) {
+                rep_.scriptOutcome = "unreadable";
                 std::fprintf(stderr, "levelcheck: %s\n", error.c_str());
-                continue;
+            } else {
+                AttemptSpec s = Base(t_, c_);
+                s.script = script_;
+                specs.push_back(s);
             }
-            AttemptSpec s = Base(t, config);
-            s.script = scripts[i];
-            plainScript[i] = specs.size();
-            specs.push_back(s);
         }
+        Say("sweep, " + std::to_string(specs.size()) + " attempts");
+        std::vector<AttemptSpec> sent = specs;
+        pool_.Submit(std::move(sent), kSweepPriority,
+                     [this, specs = std::move(specs)](std::vector<AttemptResult> r) { SweepDone(specs, r); });
     }
-    say("phase 1: " + std::to_string(specs.size()) + " attempts");
-    std::vector<AttemptResult> results = RunAttempts(specs, pool);
 
-    // ---- phase 2: nudged scripts, and a second shot after the best first ones where one is not enough
-    std::vector<AttemptSpec> specs2;
-    std::vector<std::vector<std::pair<size_t, std::string>>> nudgeRuns(levels.size());
-    std::vector<std::pair<size_t, size_t>> stage2(levels.size(), {0, 0});
-    for (size_t i = 0; i < levels.size(); ++i) {
-        const LevelTarget& t = levels[i];
-        if (!t.error.empty()) continue;
-        LevelReport& rep = reports[i];
+    void SweepDone(const std::vector<AttemptSpec>& specs, const std::vector<AttemptResult>& results) {
         std::map<double, bool> directionWins;
         std::vector<Candidate> firsts;
         bool loaded = false;
-        for (size_t k = singles[i].first; k < singles[i].second; ++k) {
+        for (size_t k = 0; k < singles_; ++k) {
             const AttemptResult& r = results[k];
             loaded = loaded || r.loaded;
-            ++rep.singleAttempts;
+            ++rep_.singleAttempts;
             const double angle = specs[k].shots[0].angleDeg;
             directionWins[angle] = directionWins[angle] || r.win();
-            if (r.win()) ++rep.singleWins;
-            if (!r.releaseAngles.empty()) rep.aimError = std::max(rep.aimError, AngleGap(r.releaseAngles[0], angle));
+            if (r.win()) ++rep_.singleWins;
+            if (!r.releaseAngles.empty()) rep_.aimError = std::max(rep_.aimError, AngleGap(r.releaseAngles[0], angle));
             firsts.push_back({specs[k].shots, r.score()});
         }
         if (!loaded) {
-            rep.flags.push_back("load error");
-            continue;
+            rep_.flags.push_back("load error");
+            return;
         }
-        rep.directions = static_cast<int>(directionWins.size());
-        for (const auto& [a, w] : directionWins) rep.winningDirections += w;
-        rep.winningAngles = Ranges(directionWins, config.sweepStepDeg);
-        if (rep.singleWins > 0) {
-            rep.fewestShots = 1;
-            rep.searchBound = 1;
-            for (size_t k = singles[i].first; k < singles[i].second; ++k)
+        rep_.directions = static_cast<int>(directionWins.size());
+        for (const auto& [a, w] : directionWins) rep_.winningDirections += w;
+        rep_.winningAngles = Ranges(directionWins, c_.sweepStepDeg);
+        if (rep_.singleWins > 0) {
+            rep_.fewestShots = 1;
+            rep_.searchBound = 1;
+            for (size_t k = 0; k < singles_; ++k)
                 if (results[k].win()) {
-                    rep.fewestShotsAngles = std::vector<double>{specs[k].shots[0].angleDeg};
+                    rep_.fewestShotsAngles = std::vector<double>{specs[k].shots[0].angleDeg};
                     break;
                 }
         }
 
-        if (plainScript[i]) {
-            const AttemptResult& r = results[*plainScript[i]];
-            rep.scriptOutcome = r.outcome.empty() ? "undecided" : r.outcome;
-            rep.scriptStars = r.stars;
-            rep.scriptWins = r.win() && r.stars == 3;
+        // ---- the nudged scripts, and a second shot after the best first throws where one is not enough
+        std::vector<AttemptSpec> specs2;
+        if (script_ && results.size() > singles_) {
+            const AttemptResult& r = results[singles_];
+            rep_.scriptOutcome = r.outcome.empty() ? "undecided" : r.outcome;
+            rep_.scriptStars = r.stars;
+            rep_.scriptWins = r.win() && r.stars == 3;
             std::vector<int> throws;
             std::vector<std::pair<float, float>> hands;
             for (size_t s = 0; s < r.strokes.size(); ++s) {
@@ -288,7 +302,7 @@ std::vector<LevelReport> Check(const std::vector<LevelTarget>& targets, const Ch
                 if (r.strokes[s].threw) throws.push_back(static_cast<int>(s));
             }
             std::vector<Nudge> kinds = {{"turned +1°", 1, 0, 0}, {"turned -1°", -1, 0, 0}, {"2 frames later", 0, 2, 0}, {"2 frames earlier", 0, -2, 0}};
-            if (t.hero == ::Hero::Voltclad) {
+            if (t_.hero == ::Hero::Voltclad) {
                 kinds.push_back({"pull +0.1", 0, 0, 0.1});
                 kinds.push_back({"pull -0.1", 0, 0, -0.1});
             }
@@ -299,80 +313,91 @@ std::vector<LevelReport> Check(const std::vector<LevelTarget>& targets, const Ch
                     for (int s : throws) groups.push_back({s});
                 for (const auto& g : groups) {
                     const size_t throwNumber = g.size() == 1 ? static_cast<size_t>(std::find(throws.begin(), throws.end(), g[0]) - throws.begin()) + 1 : 0;
-                    AttemptSpec s = Base(t, config);
-                    s.script = scripts[i];
+                    AttemptSpec s = Base(t_, c_);
+                    s.script = script_;
                     s.strokeHands = hands;
                     for (int stroke : g) s.nudges.push_back({stroke, n.turn, n.shift, n.pull});
                     std::string name = n.name;
                     if (g.size() == 1 && throws.size() > 1) name += " (throw " + std::to_string(throwNumber) + ")";
                     else if (throws.size() > 1) name += " (every throw)";
-                    nudgeRuns[i].emplace_back(specs2.size(), name);
+                    nudgeNames_.push_back(name);
                     specs2.push_back(s);
                 }
             }
         }
-
-        if (!rep.fewestShots && config.maxSearchShots >= 2 && t.maxShoot >= 2) {
-            stage2[i].first = specs2.size();
-            AppendNextShots(Beam(firsts, config.beam, config.searchStepDeg), t, config, specs2);
-            stage2[i].second = specs2.size();
-            rep.searchBound = 2;
+        const size_t nudges = specs2.size();
+        if (!rep_.fewestShots && c_.maxSearchShots >= 2 && t_.maxShoot >= 2) {
+            AppendNextShots(Beam(firsts, c_.beam, c_.searchStepDeg), t_, c_, specs2);
+            rep_.searchBound = 2;
         }
+        if (!specs2.empty()) Say("nudges and a second shot, " + std::to_string(specs2.size()) + " attempts");
+        std::vector<AttemptSpec> sent = specs2;
+        pool_.Submit(std::move(sent), kSecondPriority,
+                     [this, nudges, specs2 = std::move(specs2)](std::vector<AttemptResult> r) { SecondDone(specs2, nudges, r); });
     }
-    say("phase 2: " + std::to_string(specs2.size()) + " attempts");
-    std::vector<AttemptResult> results2 = RunAttempts(specs2, pool);
 
-    // ---- phase 3: a third shot after the best pairs
-    std::vector<AttemptSpec> specs3;
-    std::vector<std::pair<size_t, size_t>> stage3(levels.size(), {0, 0});
-    for (size_t i = 0; i < levels.size(); ++i) {
-        const LevelTarget& t = levels[i];
-        LevelReport& rep = reports[i];
-        for (const auto& [k, name] : nudgeRuns[i]) {
-            ++rep.nudges;
-            if (results2[k].win()) ++rep.nudgesWon;
-            else rep.failedNudges.push_back(name + ": " + (results2[k].outcome.empty() ? "undecided" : results2[k].outcome));
+    void SecondDone(const std::vector<AttemptSpec>& specs2, size_t nudges, const std::vector<AttemptResult>& results2) {
+        for (size_t k = 0; k < nudges; ++k) {
+            ++rep_.nudges;
+            if (results2[k].win()) ++rep_.nudgesWon;
+            else rep_.failedNudges.push_back(nudgeNames_[k] + ": " + (results2[k].outcome.empty() ? "undecided" : results2[k].outcome));
         }
-        if (stage2[i].second == stage2[i].first) continue;
+        if (specs2.size() == nudges) return;
         std::vector<Candidate> pairs;
-        for (size_t k = stage2[i].first; k < stage2[i].second; ++k) {
-            if (results2[k].win() && !rep.fewestShots) {
-                rep.fewestShots = 2;
+        for (size_t k = nudges; k < specs2.size(); ++k) {
+            if (results2[k].win() && !rep_.fewestShots) {
+                rep_.fewestShots = 2;
                 std::vector<double> a;
                 for (const Shot& s : specs2[k].shots) a.push_back(s.angleDeg);
-                rep.fewestShotsAngles = a;
+                rep_.fewestShotsAngles = a;
             }
             pairs.push_back({specs2[k].shots, results2[k].score()});
         }
-        if (rep.fewestShots || config.maxSearchShots < 3 || t.maxShoot < 3) continue;
-        stage3[i].first = specs3.size();
-        AppendNextShots(Beam(pairs, config.beam, config.searchStepDeg), t, config, specs3);
-        stage3[i].second = specs3.size();
-        rep.searchBound = 3;
-    }
-    say("phase 3: " + std::to_string(specs3.size()) + " attempts");
-    std::vector<AttemptResult> results3 = RunAttempts(specs3, pool);
+        if (rep_.fewestShots || c_.maxSearchShots < 3 || t_.maxShoot < 3) return;
 
-    for (size_t i = 0; i < levels.size(); ++i) {
-        LevelReport& rep = reports[i];
-        const LevelTarget& t = levels[i];
-        for (size_t k = stage3[i].first; k < stage3[i].second && !rep.fewestShots; ++k)
-            if (results3[k].win()) {
-                rep.fewestShots = 3;
-                std::vector<double> a;
-                for (const Shot& s : specs3[k].shots) a.push_back(s.angleDeg);
-                rep.fewestShotsAngles = a;
-            }
-        if (!t.error.empty()) {
-            rep.flags.push_back("load error");
-            continue;
-        }
-        if (rep.share() > ShareLimit(t.level)) rep.flags.push_back("too easy");
-        if (config.checkScripts) {
-            if (!rep.hasScript) rep.flags.push_back("no script");
-            else if (!rep.scriptWins) rep.flags.push_back("script fails");
-            else if (rep.nudgesWon < rep.nudges) rep.flags.push_back("fragile");
-        }
+        // ---- a third shot after the best pairs
+        std::vector<AttemptSpec> specs3;
+        AppendNextShots(Beam(pairs, c_.beam, c_.searchStepDeg), t_, c_, specs3);
+        rep_.searchBound = 3;
+        Say("a third shot, " + std::to_string(specs3.size()) + " attempts");
+        std::vector<AttemptSpec> sent = specs3;
+        pool_.Submit(std::move(sent), kThirdShotPriority, [this, specs3 = std::move(specs3)](std::vector<AttemptResult> r) {
+            for (size_t k = 0; k < specs3.size() && !rep_.fewestShots; ++k)
+                if (r[k].win()) {
+                    rep_.fewestShots = 3;
+                    std::vector<double> a;
+                    for (const Shot& s : specs3[k].shots) a.push_back(s.angleDeg);
+                    rep_.fewestShotsAngles = a;
+                }
+        });
+    }
+
+    LevelTarget t_;
+    LevelReport& rep_;
+    const CheckConfig& c_;
+    Pool& pool_;
+    size_t singles_ = 0;
+    std::optional<std::vector<engine::InputScriptEvent>> script_;
+    std::vector<std::string> nudgeNames_;
+};
+}  // namespace
+
+std::vector<LevelReport> Check(const std::vector<LevelTarget>& targets, const CheckConfig& config) {
+    Pool pool(PoolOptions{config.jobs, config.workDir, config.assetsOverlay});
+    std::vector<LevelReport> reports(targets.size());
+    std::vector<std::unique_ptr<LevelCheck>> levels;
+    for (size_t i = 0; i < targets.size(); ++i) levels.push_back(std::make_unique<LevelCheck>(targets[i], reports[i], config, pool));
+    for (auto& level : levels) level->Start();
+    pool.Run();
+    for (auto& level : levels) level->Flag();
+    if (config.verbose) {
+        const PoolStats st = pool.stats();
+        const double n = static_cast<double>(std::max<size_t>(1, st.attempts));
+        std::fprintf(stderr,
+                     "levelcheck: %zu attempts (%zu errors) in %zu workers, %.1f CPU-s in attempts; per attempt %.1f frames, "
+                     "%.2f ms CPU: %.2f ms to the main scene, %.2f ms to the level loaded\n",
+                     st.attempts, st.errors, st.workersStarted, st.cpuMs / 1000, static_cast<double>(st.frames) / n, st.cpuMs / n,
+                     st.mainSceneCpuMs / n, st.loaded ? st.loadCpuMs / static_cast<double>(st.loaded) : 0.0);
     }
     return reports;
 }

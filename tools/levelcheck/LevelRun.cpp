@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <ctime>
 #include <functional>
 
 #include "core/GlobalVariable.h"
@@ -20,6 +21,7 @@
 #include "engine/render/Camera.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/Storage.h"
+#include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "frontend/panels/Panel.h"
@@ -60,6 +62,13 @@ constexpr long long kAttemptCap = 45 * kFramesPerSecond;
 constexpr long long kRetryPress = 3;
 // A probe waits this long for the level to come up.
 constexpr long long kProbeCap = 2 * kFramesPerSecond;
+
+// CPU milliseconds this process has used (what an attempt costs, whatever else the machine runs).
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 Manager::GameManager* Game() { return Manager::GameManager::Instance.Get(); }
 Manager::LevelManager* Levels() { return Manager::LevelManager::Instance.Get(); }
@@ -297,6 +306,9 @@ bool InitProcess(const std::string& dataDir, const std::string& assetsOverlay, s
     o.dataDir = dataDir;
     o.assets = assetsOverlay;
     if (!engine::App::Init(o, error)) return false;
+    // The main scene's large parts (the home screen's level lists, the backgrounds) are parsed once for
+    // the worker instead of once an attempt; every attempt still builds the scene and the level afresh.
+    engine::Resources::SetKeepEveryTemplate(true);
     InstallEngineServices(o);
     // The vendor stand-ins as the game installs them, saying what they have to say at step 2.
     g_sdkSettings = sdk::SdkSettings::Load(engine::App::GameAssetsDir(), o.assets);
@@ -328,6 +340,7 @@ LevelClock ReadClock(const Level& level) {
 
 AttemptResult RunAttempt(const AttemptSpec& spec) {
     AttemptResult r;
+    const double startedAt = CpuMs();
     engine::SceneManager::ResetAll();
     FreshProcessState();
     engine::Scheduler::Reset();
@@ -342,6 +355,7 @@ AttemptResult RunAttempt(const AttemptSpec& spec) {
     GlobalVariable::IsFirstSession = false;
 
     LevelHarness::Start(spec.hero, spec.level);
+    r.mainSceneCpuMs = CpuMs() - startedAt;
 
     if (spec.probe) {
         for (long long frame = 1; frame <= kProbeCap; ++frame) {
@@ -354,6 +368,7 @@ AttemptResult RunAttempt(const AttemptSpec& spec) {
             engine::App::Frame(kDt);
             r.frames = frame;
         }
+        r.cpuMs = CpuMs() - startedAt;
         return r;
     }
 
@@ -401,6 +416,7 @@ AttemptResult RunAttempt(const AttemptSpec& spec) {
     for (long long frame = 1; frame <= kAttemptCap; ++frame) {
         engine::App::Frame(kDt);
         r.frames = frame;
+        if (r.loadCpuMs < 0 && Levels() && Levels()->HasLevel()) r.loadCpuMs = CpuMs() - startedAt;
         Manager::GameManager* gm = Game();
         Manager::LevelManager* lm = Levels();
         if (!gm || !lm) break;
@@ -425,6 +441,7 @@ AttemptResult RunAttempt(const AttemptSpec& spec) {
         if (frame >= until) break;
     }
     engine::RemoveFrameHook(hook);
+    r.cpuMs = CpuMs() - startedAt;
     if (driver) r.releaseAngles = driver->releaseAngles;
 
     Manager::GameManager* gm = Game();

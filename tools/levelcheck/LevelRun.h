@@ -81,6 +81,9 @@ struct AttemptResult {
     std::vector<double> releaseAngles;  // generated throws: the aim direction actually released
     std::vector<StrokeRecord> strokes;  // scripts
     LevelClock clock;                   // probes
+    // What the attempt cost in CPU milliseconds: the whole, up to the main scene loaded (the previous
+    // attempt's scene gone, the main scene built), up to the level loaded (-1: it did not load).
+    double cpuMs = 0, mainSceneCpuMs = 0, loadCpuMs = -1;
     bool win() const { return outcome == "win"; }
     // Ranks attempts for the search: a loss is worst, then by enemies killed.
     int score() const { return outcome == "lose" ? -1 : enemiesKilled; }
