@@ -48,8 +48,9 @@ Vector3 Transform::lossyScale() const {
 void Transform::Invalidate(bool notify) {
     worldDirty_ = true;
     hasChanged = true;
+    // A listener only notes that it moved (it never adds or removes listeners while told).
     if (notify)
-        for (TransformListener* l : std::vector<TransformListener*>(listeners_)) l->OnTransformChanged();
+        for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->OnTransformChanged();
     for (Transform* c : children_) c->Invalidate(notify);
 }
 
@@ -64,6 +65,12 @@ void Transform::SetLocalRotation(const Quaternion& q) {
 void Transform::SetLocalScale(const Vector3& s) {
     localScale_ = s;
     Invalidate(true);
+}
+
+void Transform::SetLocalPoseQuietly(const Vector3* p, const Quaternion* q, const Vector3* s) {
+    if (p) localPosition_ = *p;
+    if (q) localRotation_ = glm::normalize(*q);
+    if (s) localScale_ = *s;
 }
 
 void Transform::SetPosition(const Vector3& p) {

@@ -77,6 +77,12 @@ public:
     bool IsChildOf(const Transform* other) const;
     const std::vector<Transform*>& children() const { return children_; }
 
+    // For a pass that sets many transforms of one hierarchy together (an animator's pose): sets the
+    // local values that are given, telling no one; the pass then calls NotifyChanged() once on each
+    // topmost transform it set, which tells that transform and everything below it, as a set would.
+    void SetLocalPoseQuietly(const Vector3* position, const Quaternion* rotation, const Vector3* scale);
+    void NotifyChanged() { Invalidate(true); }
+
     void AddListener(TransformListener* l);
     void RemoveListener(TransformListener* l);
     // Set by code changes of this transform or an ancestor; cleared by whoever reads it.
