@@ -25,7 +25,17 @@ int QueryMask(QueryTriggers triggers) {
     return mask;
 }
 
+// A body made of no collider (a figure's bone while it is animated: its colliders are off) has an
+// empty shape, which nothing can ever meet: queries leave it out before any shape test.
+bool HasNoShape(const btBroadphaseProxy* proxy) {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return o->getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE;
+}
+
 struct AllHits : btCollisionWorld::RayResultCallback {
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return RayResultCallback::needsCollision(proxy) && !HasNoShape(proxy);
+    }
     struct Hit {
         const btCollisionObject* object;
         int index;
@@ -85,6 +95,9 @@ std::vector<RaycastHit> Cast(const Vector3& origin, const Vector3& direction, fl
 
 struct Overlaps : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* probe = nullptr;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return ContactResultCallback::needsCollision(proxy) && !HasNoShape(proxy);
+    }
     std::vector<Collider*> found;
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {
