@@ -794,6 +794,7 @@ void PhysicsWorld::WriteBack() {
     std::sort(activeBodies_.begin(), activeBodies_.end(), BodyOrder);
     ridersToPlace_.clear();
     writingBack_ = true;
+    Transform::BeginPlacementPass();
     for (Rigidbody* rb : activeBodies_) {
         btRigidBody* body = rb->body_.get();
         if (!body || rb->appliedKinematic_ || !body->isInWorld() || !body->isActive()) continue;
@@ -804,6 +805,7 @@ void PhysicsWorld::WriteBack() {
         rb->moved_ = false;
         ridersToPlace_.insert(ridersToPlace_.end(), rb->riders_.begin(), rb->riders_.end());
     }
+    Transform::EndPlacementPass();
     writingBack_ = false;
     activeBodies_.clear();
     // Triggers riding on the bodies that moved follow them.
