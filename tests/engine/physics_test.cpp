@@ -407,6 +407,43 @@ TEST_F(PhysicsTest, SettingAPositionMovesTheBodyForAQueryInTheSameFrame) {
     EXPECT_NEAR(block->transform->position().x, 10.0f, 1e-5f);
 }
 
+// A collider that is on keeps its box between changes: each kind of change must reach it.
+TEST_F(PhysicsTest, AColliderBoxFollowsEveryChangeOfItsPlacementAndShape) {
+    GameObject* holder = GameObject::Create("Holder");
+    GameObject* g = Box("Box", {1, 2, 0}, {2, 2, 2});
+    g->transform->SetParent(holder->transform, false);
+    auto* box = g->GetComponent<BoxCollider>();
+    auto expect = [&](Vector3 centre, Vector3 extents, const char* after) {
+        const Bounds b = box->bounds();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(b.center[i], centre[i], 1e-4f) << after;
+            EXPECT_NEAR(b.extents[i], extents[i], 1e-4f) << after;
+        }
+    };
+    expect({1, 2, 0}, {1, 1, 1}, "start");
+    expect({1, 2, 0}, {1, 1, 1}, "asked again");
+    holder->transform->SetPosition({3, 0, 0});
+    expect({4, 2, 0}, {1, 1, 1}, "parent moved");
+    holder->transform->SetLocalScale({2, 2, 2});
+    expect({5, 4, 0}, {2, 2, 2}, "parent scaled");
+    box->size = Vector3(4, 2, 2);
+    expect({5, 4, 0}, {4, 2, 2}, "size set");
+    box->center = Vector3(0, 1, 0);
+    expect({5, 6, 0}, {4, 2, 2}, "centre set");
+    g->SetActive(false);
+    g->transform->SetLocalPosition({0, 0, 0});
+    g->SetActive(true);
+    expect({3, 2, 0}, {4, 2, 2}, "moved while off");
+    // A body's write-back moves it too.
+    auto* rb = holder->AddComponent<Rigidbody>();
+    rb->useGravity = false;
+    rb->SetVelocity({0, -6, 0});
+    Step(6);
+    const float y = holder->transform->position().y;
+    EXPECT_LT(y, -0.3f);
+    expect({3, y + 2, 0}, {4, 2, 2}, "its body fell");
+}
+
 enum class Release { DestroyJoint, SwitchAnchorOff };
 class JointTest : public PhysicsTest, public ::testing::WithParamInterface<Release> {};
 
