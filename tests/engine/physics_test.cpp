@@ -407,6 +407,36 @@ TEST_F(PhysicsTest, SettingAPositionMovesTheBodyForAQueryInTheSameFrame) {
     EXPECT_NEAR(block->transform->position().x, 10.0f, 1e-5f);
 }
 
+// The same ray asked again answers from what it found while nothing changed: every kind of change
+// in between must be seen.
+TEST_F(PhysicsTest, ARayAskedAgainSeesEveryChangeSinceItWasLastAsked) {
+    GameObject* wall = Box("Wall", {0, 0, 0}, {1, 4, 1});
+    auto hits = [] { return Physics::RaycastAll({-5, 0, 0}, {1, 0, 0}, 10, QueryTriggers::Ignore); };
+    ASSERT_EQ(hits().size(), 1u);
+    EXPECT_EQ(hits().size(), 1u) << "asked again";
+    wall->transform->SetPosition({0, 10, 0});
+    EXPECT_TRUE(hits().empty()) << "moved away";
+    wall->transform->SetPosition({0, 0, 0});
+    ASSERT_EQ(hits().size(), 1u) << "moved back";
+    wall->GetComponent<BoxCollider>()->isTrigger = true;
+    EXPECT_TRUE(hits().empty()) << "a trigger now";
+    wall->GetComponent<BoxCollider>()->isTrigger = false;
+    ASSERT_EQ(hits().size(), 1u);
+    GameObject* second = Box("Second", {2, 0, 0}, {1, 4, 1});
+    EXPECT_EQ(hits().size(), 2u) << "a collider came on";
+    second->SetActive(false);
+    EXPECT_EQ(hits().size(), 1u) << "switched off";
+    wall->GetComponent<BoxCollider>()->size = Vector3(1, 0.5f, 1);
+    wall->transform->SetPosition({0, 0.6f, 0});
+    EXPECT_TRUE(hits().empty()) << "shrunk and moved";
+    GameObject* ball = Ball("Ball", {-2, 0.8f, 0}, 0.5f);
+    Step();
+    EXPECT_TRUE(hits().empty()) << "a ball above the line";
+    Step(19);  // it falls onto the ray's line, moved by the steps alone
+    ASSERT_LT(std::fabs(ball->transform->position().y), 0.5f);
+    EXPECT_EQ(hits().size(), 1u) << "the ball fell";
+}
+
 // A collider that is on keeps its box between changes: each kind of change must reach it.
 TEST_F(PhysicsTest, AColliderBoxFollowsEveryChangeOfItsPlacementAndShape) {
     GameObject* holder = GameObject::Create("Holder");
