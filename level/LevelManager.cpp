@@ -91,10 +91,12 @@ engine::Routine LevelManager::LoadLevel(::Hero hero, int32_t level) {
 
     const std::string path = LevelPath(hero, level);
     std::shared_ptr<engine::Template> levelTemplate = engine::Resources::LoadTemplate(path);  // writes its own error line when it fails
+    // Checked on a detached build first, so a faulty file wakes nothing and leaves nothing behind; a
+    // sound build is the level itself (building it again would cost as much as the first time).
+    std::unique_ptr<engine::GameObject> probe;
     if (levelTemplate) {
-        // Checked on a detached build first, so a faulty file wakes nothing and leaves nothing behind.
         std::string error;
-        auto probe = engine::TemplateBuilder::BuildOne(levelTemplate->root(), levelTemplate->file(), error);
+        probe = engine::TemplateBuilder::BuildOne(levelTemplate->root(), levelTemplate->file(), error);
         if (!probe) {
             engine::LogError(error);
             levelTemplate.reset();
@@ -108,12 +110,13 @@ engine::Routine LevelManager::LoadLevel(::Hero hero, int32_t level) {
         }
     }
     if (!levelTemplate) {
+        probe.reset();
         co_await engine::NextFrame();
         LoadFailed();
         co_return;
     }
 
-    engine::GameObject* levelObject = engine::Instantiate(*levelTemplate, transform);
+    engine::GameObject* levelObject = engine::GameObject::Place(std::move(probe), transform);
     Level* loaded = levelObject ? levelObject->GetComponent<Level>() : nullptr;
     if (!loaded || !loaded->dynamicObjects) {
         if (levelObject) engine::Destroy(levelObject);

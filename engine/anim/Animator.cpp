@@ -166,13 +166,23 @@ void Animator::Sample(int state, double time, Pose& out) const {
 }
 
 void Animator::Apply(const Pose& pose) {
+    // Every bone takes its values first; then each topmost bone that changed tells its subtree once
+    // (a bone below another one is told with it), not once per value and bone.
+    applied_.clear();
     for (size_t i = 0; i < channels_.size() && i < pose.size(); ++i) {
         const Channel& c = channels_[i];
         Transform* t = c.transform.Get();
         if (!t) continue;  // a bone destroyed since binding
-        if (c.position) t->SetLocalPosition(pose[i].position);
-        if (c.rotation) t->SetLocalRotation(pose[i].rotation);
-        if (c.scale) t->SetLocalScale(pose[i].scale);
+        if (!c.position && !c.rotation && !c.scale) continue;
+        t->SetLocalPoseQuietly(c.position ? &pose[i].position : nullptr, c.rotation ? &pose[i].rotation : nullptr,
+                               c.scale ? &pose[i].scale : nullptr);
+        applied_.push_back(t);
+    }
+    for (Transform* t : applied_) {
+        bool below = false;
+        for (Transform* p = t->parent(); p && !below; p = p->parent())
+            below = std::find(applied_.begin(), applied_.end(), p) != applied_.end();
+        if (!below) t->NotifyChanged();
     }
 }
 

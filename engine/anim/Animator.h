@@ -105,6 +105,7 @@ private:
     bool fromSnapshot_ = false;  // the fade starts from a frozen pose (a fade that was interrupted)
     Pose snapshot_;
     Pose lastPose_;
+    std::vector<Transform*> applied_;  // the bones the last Apply set (scratch)
 };
 
 }  // namespace engine

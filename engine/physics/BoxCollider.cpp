@@ -26,7 +26,7 @@ float BoxCollider::ThinRadius(const Vector3& scale) const {
     return std::min({half.x, half.y, half.z});
 }
 
-Bounds BoxCollider::bounds() const {
+Bounds BoxCollider::ComputeBounds() const {
     const Vector3 center = this->center;
     const Vector3 h = size.get() * 0.5f;
     Vector3 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());

@@ -48,7 +48,7 @@ void CapsuleCollider::Segment(Vector3& a, Vector3& b, float& r) const {
     b = c + dir * (cylinder * 0.5f);
 }
 
-Bounds CapsuleCollider::bounds() const {
+Bounds CapsuleCollider::ComputeBounds() const {
     Vector3 a, b;
     float r;
     Segment(a, b, r);

@@ -15,10 +15,10 @@ public:
     Setting<float> height{this, 2.0f};
     Setting<int> direction{this, 1};
 
-    Bounds bounds() const override;
     Vector3 ClosestPoint(const Vector3& p) const override;
 
 protected:
+    Bounds ComputeBounds() const override;
     Key ShapeKey() const override;
     std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale, btTransform& offset) const override;
     float ThinRadius(const Vector3& scale) const override;

@@ -24,10 +24,27 @@ Rigidbody* Collider::attachedRigidbody() const {
 
 bool Collider::Contains(const Vector3& p) const { return Distance(ClosestPoint(p), p) <= 1e-6f; }
 
-void Collider::OnEnable() { PhysicsWorld::Get().ColliderOn(this); }
-void Collider::OnDisable() { ReleasePhysics(); }
+Bounds Collider::bounds() const {
+    // Only a collider that is on hears of its transform's changes.
+    if (!live_ || !KeepsBounds()) return ComputeBounds();
+    if (!boundsKept_) {
+        keptBounds_ = ComputeBounds();
+        boundsKept_ = true;
+    }
+    return keptBounds_;
+}
+
+void Collider::OnEnable() {
+    boundsKept_ = false;
+    PhysicsWorld::Get().ColliderOn(this);
+}
+void Collider::OnDisable() {
+    boundsKept_ = false;
+    ReleasePhysics();
+}
 
 void Collider::OnTransformChanged() {
+    boundsKept_ = false;
     PhysicsWorld& w = PhysicsWorld::Get();
     // A body's write-back carries its parts along: their place in the body stays as it was.
     if (isPart_ && w.writingBack()) return;
@@ -37,11 +54,13 @@ void Collider::OnTransformChanged() {
 }
 
 void Collider::OnSettingChanged() {
+    boundsKept_ = false;
     settingsStale_ = true;
     PhysicsWorld::Get().QueueCollider(this);
 }
 
 void Collider::MarkShapeChanged() {
+    boundsKept_ = false;
     moved_ = true;
     shapeStale_ = true;
     PhysicsWorld::Get().QueueCollider(this);

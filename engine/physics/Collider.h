@@ -35,8 +35,10 @@ public:
 
     // The body this collider moves with (its own object's or the nearest ancestor's), or null.
     Rigidbody* attachedRigidbody() const;
-    // World-space box around the collider.
-    virtual Bounds bounds() const = 0;
+    // World-space box around the collider. A collider that is on keeps it until it is told that its
+    // transform, an ancestor's or one of its settings changed (queries near a portal ask for the same
+    // boxes several times a frame).
+    Bounds bounds() const;
     // The point of the collider nearest to p (p itself when inside).
     virtual Vector3 ClosestPoint(const Vector3& p) const = 0;
     // True when p lies inside the collider's volume (a mesh has none).
@@ -50,6 +52,9 @@ public:
     using Key = std::array<float, 10>;
 
 protected:
+    virtual Bounds ComputeBounds() const = 0;
+    // Whether the box may be kept: not for a shape whose data can change without the collider being told.
+    virtual bool KeepsBounds() const { return true; }
     // Shape parameters in the object's local space; a change rebuilds the shape.
     virtual Key ShapeKey() const = 0;
     // The shape at the object's world scale, and its offset in the object's (unscaled) frame. Null for
@@ -83,6 +88,8 @@ private:
     std::unique_ptr<btTransform> offset_;
     std::unique_ptr<btCollisionObject> object_;
     float thinRadius_ = 0;
+    mutable Bounds keptBounds_;
+    mutable bool boundsKept_ = false;
 };
 
 }  // namespace engine

@@ -87,7 +87,7 @@ std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(const Vector3& scale,
     return std::make_unique<btBvhTriangleMeshShape>(meshData_.get(), true);
 }
 
-Bounds MeshCollider::bounds() const {
+Bounds MeshCollider::ComputeBounds() const {
     if (indices_.empty()) return Bounds(transform->position(), Vector3(0.0f));
     Vector3 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());
     for (int i : indices_) {

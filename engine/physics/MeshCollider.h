@@ -22,11 +22,12 @@ public:
     const std::vector<int>& indices() const { return indices_; }
     int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
 
-    Bounds bounds() const override;
     Vector3 ClosestPoint(const Vector3& p) const override;
     bool Contains(const Vector3&) const override { return false; }
 
 protected:
+    Bounds ComputeBounds() const override;
+    bool KeepsBounds() const override { return false; }  // its mesh can be edited in place
     Key ShapeKey() const override;
     std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale, btTransform& offset) const override;
     float ThinRadius(const Vector3&) const override { return 0; }

@@ -25,7 +25,17 @@ int QueryMask(QueryTriggers triggers) {
     return mask;
 }
 
+// A body made of no collider (a figure's bone while it is animated: its colliders are off) has an
+// empty shape, which nothing can ever meet: queries leave it out before any shape test.
+bool HasNoShape(const btBroadphaseProxy* proxy) {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return o->getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE;
+}
+
 struct AllHits : btCollisionWorld::RayResultCallback {
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return RayResultCallback::needsCollision(proxy) && !HasNoShape(proxy);
+    }
     struct Hit {
         const btCollisionObject* object;
         int index;
@@ -49,6 +59,20 @@ std::vector<RaycastHit> Cast(const Vector3& origin, const Vector3& direction, fl
     PhysicsWorld& pw = PhysicsWorld::Get();
     if (!pw.hasWorld()) return out;  // no collider has ever come on
     pw.Sync(false);
+    // The same ray again with nothing changed since (every enemy tests the aim line of one frame)
+    // finds what it found.
+    struct Last {
+        uint64_t changes = 0;
+        Vector3 origin{0, 0, 0}, direction{0, 0, 0};
+        float maxDistance = 0;
+        QueryTriggers triggers = QueryTriggers::Ignore;
+        bool valid = false;
+        std::vector<RaycastHit> hits;
+    };
+    static Last last;
+    if (last.valid && last.changes == pw.changes() && last.origin == origin && last.direction == direction &&
+        last.maxDistance == maxDistance && last.triggers == triggers)
+        return last.hits;
     const float length = std::min(maxDistance, kLongestRay);
     const btVector3 from = bt::V(origin), to = bt::V(origin + dir * length);
     AllHits cb;
@@ -80,11 +104,21 @@ std::vector<RaycastHit> Cast(const Vector3& origin, const Vector3& direction, fl
         if (a.distance != b.distance) return a.distance < b.distance;
         return a.collider->GetInstanceID() < b.collider->GetInstanceID();
     });
+    last.changes = pw.changes();
+    last.origin = origin;
+    last.direction = direction;
+    last.maxDistance = maxDistance;
+    last.triggers = triggers;
+    last.hits = out;
+    last.valid = true;
     return out;
 }
 
 struct Overlaps : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* probe = nullptr;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return ContactResultCallback::needsCollision(proxy) && !HasNoShape(proxy);
+    }
     std::vector<Collider*> found;
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {

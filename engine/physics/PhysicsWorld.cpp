@@ -153,18 +153,21 @@ void PhysicsWorld::SetGravity(const Vector3& g) {
 }
 
 void PhysicsWorld::QueueCollider(Collider* c) {
+    ++changes_;
     if (!c->live_ || c->queued_) return;
     c->queued_ = true;
     queuedColliders_.push_back(c);
 }
 
 void PhysicsWorld::QueueBody(Rigidbody* rb) {
+    ++changes_;
     if (!rb->live_ || rb->queued_) return;
     rb->queued_ = true;
     queuedBodies_.push_back(rb);
 }
 
 void PhysicsWorld::QueueJoint(Joint* j) {
+    ++changes_;
     if (!j->live_ || j->queued_) return;
     j->queued_ = true;
     queuedJoints_.push_back(j);
@@ -236,6 +239,7 @@ static Rigidbody* NearestBody(const Collider* c) {
 
 void PhysicsWorld::ColliderOn(Collider* c) {
     EnsureWorld();
+    ++changes_;
     c->live_ = true;
     c->order_ = ++nextOrder_;
     c->transform->AddListener(c);
@@ -246,6 +250,7 @@ void PhysicsWorld::ColliderOn(Collider* c) {
 }
 
 void PhysicsWorld::ColliderOff(Collider* c) {
+    ++changes_;
     Detach(c);
     c->transform->RemoveListener(c);
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
@@ -427,6 +432,7 @@ void PhysicsWorld::SyncCollider(Collider* c) {
 
 void PhysicsWorld::BodyOn(Rigidbody* rb) {
     EnsureWorld();
+    ++changes_;
     rb->live_ = true;
     rb->order_ = ++nextOrder_;
     rb->transform->AddListener(rb);
@@ -462,6 +468,7 @@ void PhysicsWorld::BodyOn(Rigidbody* rb) {
 }
 
 void PhysicsWorld::BodyOff(Rigidbody* rb) {
+    ++changes_;
     btRigidBody* body = rb->body_.get();
     if (rb->queued_) {
         EraseOne(queuedBodies_, rb);
@@ -600,6 +607,7 @@ void PhysicsWorld::PushBodyPose(Rigidbody* rb) {
 
 void PhysicsWorld::JointOn(Joint* j) {
     EnsureWorld();
+    ++changes_;
     j->live_ = true;
     j->order_ = ++nextOrder_;
     joints_.push_back(j);
@@ -608,6 +616,7 @@ void PhysicsWorld::JointOn(Joint* j) {
 }
 
 void PhysicsWorld::JointOff(Joint* j) {
+    ++changes_;
     if (j->constraint_) {
         world_->removeConstraint(j->constraint_.get());
         j->constraint_.reset();
@@ -777,6 +786,7 @@ void PhysicsWorld::Simulate(float scaledSeconds) {
 
 void PhysicsWorld::Step(float dt) {
     if (!world_) return;  // nothing has come on: nothing moves, touches or is reported
+    ++changes_;
     Sync(true);
     ++step_;
     activeBodies_.clear();
@@ -794,6 +804,7 @@ void PhysicsWorld::WriteBack() {
     std::sort(activeBodies_.begin(), activeBodies_.end(), BodyOrder);
     ridersToPlace_.clear();
     writingBack_ = true;
+    Transform::BeginPlacementPass();
     for (Rigidbody* rb : activeBodies_) {
         btRigidBody* body = rb->body_.get();
         if (!body || rb->appliedKinematic_ || !body->isInWorld() || !body->isActive()) continue;
@@ -804,6 +815,7 @@ void PhysicsWorld::WriteBack() {
         rb->moved_ = false;
         ridersToPlace_.insert(ridersToPlace_.end(), rb->riders_.begin(), rb->riders_.end());
     }
+    Transform::EndPlacementPass();
     writingBack_ = false;
     activeBodies_.clear();
     // Triggers riding on the bodies that moved follow them.
@@ -951,6 +963,7 @@ void PhysicsWorld::Deliver() {
 }
 
 void PhysicsWorld::Reset() {
+    ++changes_;
     accumulator_ = 0;
     touching_.clear();
     events_.clear();

@@ -64,6 +64,10 @@ public:
     void QueueBody(Rigidbody* rb);
     void QueueJoint(Joint* j);
 
+    // Counts every change that can alter what a query finds (a collider, body or joint coming on,
+    // going off or queued, a step, a reset): equal counts, equal answers.
+    uint64_t changes() const { return changes_; }
+
     // Brings Bullet in line with what changed; `full` (before a step) also applies setting changes,
     // which a query's sync leaves for the step.
     void Sync(bool full);
@@ -130,6 +134,7 @@ private:
     std::vector<Rigidbody*> bodies_;    // parents before children, then in the order they came on
     std::vector<Joint*> joints_;        // in the order they came on
     uint64_t nextOrder_ = 0;
+    uint64_t changes_ = 0;
     // Queued since the last sync, in no particular order (the sync sorts them).
     std::vector<Collider*> queuedColliders_, syncingColliders_;
     std::vector<Rigidbody*> queuedBodies_, syncingBodies_;

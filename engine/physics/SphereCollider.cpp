@@ -21,7 +21,7 @@ std::unique_ptr<btCollisionShape> SphereCollider::BuildShape(const Vector3& scal
 
 float SphereCollider::ThinRadius(const Vector3& scale) const { return std::fabs(radius) * MaxAbs(scale); }
 
-Bounds SphereCollider::bounds() const {
+Bounds SphereCollider::ComputeBounds() const {
     const float r = std::fabs(radius) * MaxAbs(transform->lossyScale());
     return Bounds(transform->TransformPoint(center), Vector3(2 * r));
 }

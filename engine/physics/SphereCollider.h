@@ -12,10 +12,10 @@ public:
     Setting<Vector3> center{this, Vector3(0, 0, 0)};
     Setting<float> radius{this, 0.5f};
 
-    Bounds bounds() const override;
     Vector3 ClosestPoint(const Vector3& p) const override;
 
 protected:
+    Bounds ComputeBounds() const override;
     Key ShapeKey() const override;
     std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale, btTransform& offset) const override;
     float ThinRadius(const Vector3& scale) const override;

@@ -33,6 +33,13 @@ std::unique_ptr<GameObject> GameObject::MakeDetached(std::string name) {
     return std::unique_ptr<GameObject>(new GameObject(std::move(name)));
 }
 
+GameObject* GameObject::Place(std::unique_ptr<GameObject> detached, Transform* parent) {
+    GameObject* g = detached.get();
+    if (!g) return nullptr;
+    Transform::Adopt(std::move(detached), parent, parent ? nullptr : SceneManager::GetActiveScene(), false);
+    return g;
+}
+
 GameObject* GameObject::Create(const std::string& name, Transform* parent) {
     auto owned = MakeDetached(name);
     GameObject* g = owned.get();

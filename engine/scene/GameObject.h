@@ -18,6 +18,10 @@ class GameObject : public Object {
 public:
     // A new active object under parent (or at the root of the active scene).
     static GameObject* Create(const std::string& name = "GameObject", Transform* parent = nullptr);
+    // Gives a detached build (TemplateBuilder::BuildOne) its place under parent (or at the root of the
+    // active scene), where it wakes as an instantiated template would: a caller that has checked a
+    // build need not build the same template again.
+    static GameObject* Place(std::unique_ptr<GameObject> detached, Transform* parent);
     // The first object with this name that is active in the hierarchy, across loaded scenes.
     static GameObject* Find(const std::string& name);
     static std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag);

@@ -45,11 +45,21 @@ Vector3 Transform::lossyScale() const {
     return s;
 }
 
+namespace {
+uint64_t g_placementPass = 0;  // the current placement pass, 0 outside one
+uint64_t g_lastPlacementPass = 0;
+}  // namespace
+
+void Transform::BeginPlacementPass() { g_placementPass = ++g_lastPlacementPass; }
+void Transform::EndPlacementPass() { g_placementPass = 0; }
+
 void Transform::Invalidate(bool notify) {
     worldDirty_ = true;
     hasChanged = true;
+    if (notify) toldInPass_ = g_placementPass;
+    // A listener only notes that it moved (it never adds or removes listeners while told).
     if (notify)
-        for (TransformListener* l : std::vector<TransformListener*>(listeners_)) l->OnTransformChanged();
+        for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->OnTransformChanged();
     for (Transform* c : children_) c->Invalidate(notify);
 }
 
@@ -66,6 +76,12 @@ void Transform::SetLocalScale(const Vector3& s) {
     Invalidate(true);
 }
 
+void Transform::SetLocalPoseQuietly(const Vector3* p, const Quaternion* q, const Vector3* s) {
+    if (p) localPosition_ = *p;
+    if (q) localRotation_ = glm::normalize(*q);
+    if (s) localScale_ = *s;
+}
+
 void Transform::SetPosition(const Vector3& p) {
     localPosition_ = parent_ ? Vector3(parent_->worldToLocalMatrix() * Vector4(p, 1.0f)) : p;
     Invalidate(true);
@@ -79,6 +95,9 @@ void Transform::SetRotation(const Quaternion& q) {
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     localPosition_ = parent_ ? Vector3(parent_->worldToLocalMatrix() * Vector4(p, 1.0f)) : p;
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
+    // Still marked from a set above it in this placement pass, and unread since (a read of anything
+    // below would have read this one too): its subtree is marked and told already.
+    if (g_placementPass != 0 && toldInPass_ == g_placementPass && worldDirty_) return;
     Invalidate(true);
 }
 

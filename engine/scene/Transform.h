@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale in a hierarchy. Local values are stored; world values are derived and
 // cached until the transform or one of its ancestors changes.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,6 +78,18 @@ public:
     bool IsChildOf(const Transform* other) const;
     const std::vector<Transform*>& children() const { return children_; }
 
+    // For a pass that sets many transforms of one hierarchy together (an animator's pose): sets the
+    // local values that are given, telling no one; the pass then calls NotifyChanged() once on each
+    // topmost transform it set, which tells that transform and everything below it, as a set would.
+    void SetLocalPoseQuietly(const Vector3* position, const Quaternion* rotation, const Vector3* scale);
+    void NotifyChanged() { Invalidate(true); }
+    // For a pass that places many transforms parents first (the physics write-back): between Begin and
+    // End, SetPositionAndRotation on a transform that a set above it already told in this pass, and
+    // whose placement no one has read since, only takes the new values: it and everything below it are
+    // already marked changed and their listeners told (telling them again changes nothing).
+    static void BeginPlacementPass();
+    static void EndPlacementPass();
+
     void AddListener(TransformListener* l);
     void RemoveListener(TransformListener* l);
     // Set by code changes of this transform or an ancestor; cleared by whoever reads it.
@@ -104,6 +117,7 @@ private:
     std::vector<Transform*> children_;
     std::vector<TransformListener*> listeners_;
     mutable bool worldDirty_ = true;
+    uint64_t toldInPass_ = 0;  // the placement pass in which this transform was last told it changed
     mutable Matrix4x4 world_{1.0f};
     mutable Quaternion worldRotation_{1, 0, 0, 0};
 };

@@ -407,6 +407,73 @@ TEST_F(PhysicsTest, SettingAPositionMovesTheBodyForAQueryInTheSameFrame) {
     EXPECT_NEAR(block->transform->position().x, 10.0f, 1e-5f);
 }
 
+// The same ray asked again answers from what it found while nothing changed: every kind of change
+// in between must be seen.
+TEST_F(PhysicsTest, ARayAskedAgainSeesEveryChangeSinceItWasLastAsked) {
+    GameObject* wall = Box("Wall", {0, 0, 0}, {1, 4, 1});
+    auto hits = [] { return Physics::RaycastAll({-5, 0, 0}, {1, 0, 0}, 10, QueryTriggers::Ignore); };
+    ASSERT_EQ(hits().size(), 1u);
+    EXPECT_EQ(hits().size(), 1u) << "asked again";
+    wall->transform->SetPosition({0, 10, 0});
+    EXPECT_TRUE(hits().empty()) << "moved away";
+    wall->transform->SetPosition({0, 0, 0});
+    ASSERT_EQ(hits().size(), 1u) << "moved back";
+    wall->GetComponent<BoxCollider>()->isTrigger = true;
+    EXPECT_TRUE(hits().empty()) << "a trigger now";
+    wall->GetComponent<BoxCollider>()->isTrigger = false;
+    ASSERT_EQ(hits().size(), 1u);
+    GameObject* second = Box("Second", {2, 0, 0}, {1, 4, 1});
+    EXPECT_EQ(hits().size(), 2u) << "a collider came on";
+    second->SetActive(false);
+    EXPECT_EQ(hits().size(), 1u) << "switched off";
+    wall->GetComponent<BoxCollider>()->size = Vector3(1, 0.5f, 1);
+    wall->transform->SetPosition({0, 0.6f, 0});
+    EXPECT_TRUE(hits().empty()) << "shrunk and moved";
+    GameObject* ball = Ball("Ball", {-2, 0.8f, 0}, 0.5f);
+    Step();
+    EXPECT_TRUE(hits().empty()) << "a ball above the line";
+    Step(19);  // it falls onto the ray's line, moved by the steps alone
+    ASSERT_LT(std::fabs(ball->transform->position().y), 0.5f);
+    EXPECT_EQ(hits().size(), 1u) << "the ball fell";
+}
+
+// A collider that is on keeps its box between changes: each kind of change must reach it.
+TEST_F(PhysicsTest, AColliderBoxFollowsEveryChangeOfItsPlacementAndShape) {
+    GameObject* holder = GameObject::Create("Holder");
+    GameObject* g = Box("Box", {1, 2, 0}, {2, 2, 2});
+    g->transform->SetParent(holder->transform, false);
+    auto* box = g->GetComponent<BoxCollider>();
+    auto expect = [&](Vector3 centre, Vector3 extents, const char* after) {
+        const Bounds b = box->bounds();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(b.center[i], centre[i], 1e-4f) << after;
+            EXPECT_NEAR(b.extents[i], extents[i], 1e-4f) << after;
+        }
+    };
+    expect({1, 2, 0}, {1, 1, 1}, "start");
+    expect({1, 2, 0}, {1, 1, 1}, "asked again");
+    holder->transform->SetPosition({3, 0, 0});
+    expect({4, 2, 0}, {1, 1, 1}, "parent moved");
+    holder->transform->SetLocalScale({2, 2, 2});
+    expect({5, 4, 0}, {2, 2, 2}, "parent scaled");
+    box->size = Vector3(4, 2, 2);
+    expect({5, 4, 0}, {4, 2, 2}, "size set");
+    box->center = Vector3(0, 1, 0);
+    expect({5, 6, 0}, {4, 2, 2}, "centre set");
+    g->SetActive(false);
+    g->transform->SetLocalPosition({0, 0, 0});
+    g->SetActive(true);
+    expect({3, 2, 0}, {4, 2, 2}, "moved while off");
+    // A body's write-back moves it too.
+    auto* rb = holder->AddComponent<Rigidbody>();
+    rb->useGravity = false;
+    rb->SetVelocity({0, -6, 0});
+    Step(6);
+    const float y = holder->transform->position().y;
+    EXPECT_LT(y, -0.3f);
+    expect({3, y + 2, 0}, {4, 2, 2}, "its body fell");
+}
+
 enum class Release { DestroyJoint, SwitchAnchorOff };
 class JointTest : public PhysicsTest, public ::testing::WithParamInterface<Release> {};
 
