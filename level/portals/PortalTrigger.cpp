@@ -17,7 +17,28 @@ bool Contains(const std::vector<engine::Ref<engine::Collider>>& list, const engi
     return std::any_of(list.begin(), list.end(), [c](const engine::Ref<engine::Collider>& r) { return r.Get() == c; });
 }
 
+// The bodies portals moved to their exits, each with its place in the count of jumps told. A look only
+// asks about the jumps since it last remembered a body, so the list keeps the latest ones.
+uint64_t g_jumpCount = 0;
+std::vector<std::pair<engine::Ref<engine::GameObject>, uint64_t>> g_jumps;
+constexpr size_t kJumpsKept = 64;
+
+// Whether the collider's object, or an object above it, was moved by a portal after the `since`th jump.
+bool JumpedSince(const engine::Collider* c, uint64_t since) {
+    if (since == g_jumpCount) return false;
+    for (const engine::Transform* t = c->transform; t; t = t->parent())
+        for (const auto& [body, n] : g_jumps)
+            if (n > since && body.Get() == t->gameObject) return true;
+    return false;
+}
+
 }  // namespace
+
+void PortalTrigger::Jumped(engine::GameObject* body) {
+    if (!body) return;
+    if (g_jumps.size() >= kJumpsKept) g_jumps.erase(g_jumps.begin(), g_jumps.begin() + kJumpsKept / 2);
+    g_jumps.emplace_back(body, ++g_jumpCount);
+}
 
 void PortalTrigger::Segment(const engine::CapsuleCollider& trigger, engine::Vector3& a, engine::Vector3& b, float& radius) {
     const int axis = std::clamp(trigger.direction.get(), 0, 2);
@@ -93,6 +114,8 @@ std::vector<engine::Ref<engine::Collider>> PortalTrigger::Entered(const engine::
         if (!c || Contains(inside, c) || Contains(_inside, c) || Contains(entered, c)) continue;
         // Switched off or hidden since (an exploded rocket, one put away): it went nowhere.
         if (!c->enabled() || !c->gameObject->activeInHierarchy()) continue;
+        // Sent on by a portal since: its way from there is no path through this one.
+        if (JumpedSince(c, seen.jumps)) continue;
         // The body's narrower half in the play plane: a sphere inside it, so that it never counts early.
         const engine::Bounds box = c->bounds();
         const float reach = radius + std::min(box.extents.x, box.extents.y);
@@ -110,7 +133,7 @@ void PortalTrigger::Remember(const engine::CapsuleCollider& trigger) {
     _near.clear();
     const float reach = glm::distance(a, b) * 0.5f + radius + kWatchMargin;
     for (engine::Collider* c : engine::Physics::BodiesNear((a + b) * 0.5f, reach))
-        if (c != &trigger) _near.push_back({c, c->bounds().center});
+        if (c != &trigger) _near.push_back({c, c->bounds().center, g_jumpCount});
 }
 
 }  // namespace Blocks

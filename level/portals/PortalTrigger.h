@@ -6,6 +6,7 @@
 // A long frame runs several physics steps, in which a fast rocket can cross the capsule completely:
 // the bodies near the portal are remembered from frame to frame, and one whose way since the last
 // frame ran through the capsule has entered too.
+#include <cstdint>
 #include <vector>
 
 #include "engine/base/Object.h"
@@ -27,6 +28,11 @@ public:
     // it sends away.
     void Remember(const engine::CapsuleCollider& trigger);
 
+    // A portal that moves a body to its exit says so: the body's way since any portal last looked is a
+    // jump, not a flight through what lies between (a rocket sent past a clone portal is not cloned by
+    // the jump, only when it really flies in).
+    static void Jumped(engine::GameObject* body);
+
     // The capsule as sphere queries see it: a world segment and a world radius.
     static void Segment(const engine::CapsuleCollider& trigger, engine::Vector3& a, engine::Vector3& b, float& radius);
     // The shortest distance between the segments pq and ab.
@@ -36,6 +42,7 @@ private:
     struct Seen {
         engine::Ref<engine::Collider> collider;
         engine::Vector3 position;
+        uint64_t jumps = 0;  // how many jumps had been told when it was seen
     };
     std::vector<engine::Ref<engine::Collider>> _inside;
     std::vector<Seen> _near;

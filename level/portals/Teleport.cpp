@@ -49,6 +49,7 @@ void Teleport::Enter(engine::Collider* other) {
         rocket->transform->SetPosition(exit->position());
         g->SetActive(true);
         rocket->SetVelocity(dir * -glm::length(rocket->GetVelocity()));
+        PortalTrigger::Jumped(g);
         return;
     }
 
@@ -66,6 +67,7 @@ engine::Task<> Teleport::SendBlock(engine::Ref<MetalBlock> ref, engine::Vector3 
     engine::Transform* exit = target.Get();
     if (!exit) co_return;
     block->transform->SetPosition(exit->position());
+    PortalTrigger::Jumped(block->gameObject);
     engine::Tweens::Scale(block->transform, scale, kBlockShrinkTime);
     block->SetVelocity(dir * -glm::length(block->GetVelocity()));
 }

@@ -336,6 +336,36 @@ TEST_F(PortalsTest, ClonesPassThroughAClonePortMakingNothingWhileTheRocketIsClon
     for (Weapons::Rocket* clone : ClonesOf(second)) EXPECT_TRUE(clone->isClone);
 }
 
+TEST_F(PortalsTest, ARocketSentPastAClonePortByATeleportIsClonedOnlyWhenItFliesIn) {
+    // A teleport low, its exit high and facing down, a clone portal between them: the jump runs across
+    // the clone portal, and then the rocket flies down into it. Whichever portal looks first in a frame,
+    // the rocket is cloned once (two clones).
+    for (const bool cloneFirst : {true, false}) {
+        SCOPED_TRACE(cloneFirst ? "the clone portal looks first" : "the teleport looks first");
+        Blocks::ClonePort* port = cloneFirst ? MakeClonePort(Vector3(0, 6, 0), 0) : nullptr;
+        Blocks::Teleport* teleport = MakeTeleport(Vector3(0, 0, 0), 0, Vector3(0, 10, 0), 0);
+        if (!cloneFirst) port = MakeClonePort(Vector3(0, 6, 0), 0);
+        ASSERT_TRUE(port && teleport);
+        Weapons::Rocket* rocket = Fly(Vector3(0, -2, 0), Vector3(0, kSpeed, 0));
+        ASSERT_TRUE(rocket);
+        bool jumped = false;
+        for (int i = 0; i < 15 && !jumped; ++i) {
+            Step();
+            jumped = rocket->transform->position().y > 9;
+        }
+        ASSERT_TRUE(jumped) << "the rocket never reached the exit";
+        EXPECT_LT(rocket->GetVelocity().y, 0) << "it leaves the exit downwards";
+        for (int i = 0; i < 30 && rocket->transform->position().y > 5; ++i) Step();
+        ASSERT_LT(rocket->transform->position().y, 5.0f) << "it flew down through the clone portal";
+        Step(8);  // the second clone comes a tenth of a second after the entry
+        EXPECT_EQ(ClonesOf(port).size(), 2u);
+        Destroy(port->gameObject);
+        Destroy(teleport->gameObject);
+        Destroy(rocket->gameObject);
+        Step();
+    }
+}
+
 TEST_F(PortalsTest, TwoRocketsEnteringTogetherMakeFourClones) {
     Blocks::ClonePort* port = MakeClonePort(Vector3(0, 0, 0));
     Weapons::Rocket* a = Fly(Vector3(-2, 0.3f, 0), Vector3(kSpeed, 0, 0));
