@@ -16,7 +16,10 @@
 #include "core/GlobalVariable.h"
 #include "core/Util.h"
 #include "engine/app/App.h"
+#include "engine/async/Scheduler.h"
 #include "engine/async/Time.h"
+#include "engine/base/Random.h"
+#include "engine/physics/Physics.h"
 #include "engine/base/FrameHooks.h"
 #include "engine/base/Log.h"
 #include "engine/input/Input.h"
@@ -47,6 +50,7 @@ double ThreadCpuSeconds() {
 struct LevelFigures {
     double msPerFrame = 0;
     double xRealTime = 0;
+    int unfinished = 0;
 };
 std::map<int, LevelFigures>& Figures() {
     static std::map<int, LevelFigures> f;
@@ -118,12 +122,22 @@ void BM_LevelAttemptToOutcome(benchmark::State& state) {
         return;
     }
     long frames = 0;
+    int unfinished = 0;  // attempts that never reached an outcome: their idle frames would flatter the figure
     double cpu = 0, physics = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // Every attempt as the first: nothing left from the last one (routines, queued calls, bodies,
+        // clocks, the random engine, held input), so each plays the same game its script was written on.
         SceneManager::ResetAll();
-        GlobalVariable::GameData = Utils::Util::CreateDefaultGameData();
+        Scheduler::Reset();
+        MainThreadQueue::Clear();
+        Physics::Reset();
         Time::Reset();
+        Random::Seed(1);
+        Input::QueueReleaseAll();
+        Input::SetScript({});
+        Input::BeginFrame();
+        GlobalVariable::GameData = Utils::Util::CreateDefaultGameData();
         Input::SetScript(*script);
         // The main scene and the services are set up outside the timing: the attempt runs from the
         // level's load (the frame after it is selected) to its outcome.
@@ -138,6 +152,8 @@ void BM_LevelAttemptToOutcome(benchmark::State& state) {
             if (game && game->finishLevel) break;
         }
         cpu += ThreadCpuSeconds() - t0;
+        auto* game = Manager::GameManager::Instance.Get();
+        if (!game || !game->finishLevel) ++unfinished;
         physics += clock.seconds;
         frames += f + 1;
     }
@@ -145,7 +161,9 @@ void BM_LevelAttemptToOutcome(benchmark::State& state) {
     state.counters["ms_per_frame"] = 1000.0 * cpu / static_cast<double>(frames);
     state.counters["x_real_time"] = static_cast<double>(frames) * kDt / cpu;
     state.counters["physics_share"] = physics / cpu;
-    Figures()[arg] = {1000.0 * cpu / static_cast<double>(frames), static_cast<double>(frames) * kDt / cpu};
+    state.counters["unfinished"] = unfinished;
+    if (unfinished) state.SkipWithError("an attempt reached no outcome: its script no longer plays the level");
+    Figures()[arg] = {1000.0 * cpu / static_cast<double>(frames), static_cast<double>(frames) * kDt / cpu, unfinished};
 }
 
 void BM_LevelLoad(benchmark::State& state) {
@@ -201,7 +219,12 @@ int main(int argc, char** argv) {
     if (Figures().empty()) return 0;
     const auto heaviest = std::max_element(Figures().begin(), Figures().end(),
                                            [](const auto& a, const auto& b) { return a.second.msPerFrame < b.second.msPerFrame; });
-    const bool met = heaviest->second.msPerFrame <= 0.2 && heaviest->second.xRealTime >= 80.0;
+    bool met = heaviest->second.msPerFrame <= 0.2 && heaviest->second.xRealTime >= 80.0;
+    for (const auto& [arg, f] : Figures())
+        if (f.unfinished) {
+            std::printf("%s %d: %d attempt(s) reached no outcome; its figure does not count\n", ToString(HeroOf(arg)).c_str(), LevelOf(arg), f.unfinished);
+            met = false;
+        }
     std::printf("heaviest level: %s %d, %.4f ms CPU a frame, %.1fx real time (goal: <= 0.2 ms, >= 80x): %s\n", ToString(HeroOf(heaviest->first)).c_str(),
                 LevelOf(heaviest->first), heaviest->second.msPerFrame, heaviest->second.xRealTime, met ? "met" : "NOT MET");
     return 0;
