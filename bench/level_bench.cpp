@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <vector>
 
 #include "core/Enums.h"
 #include "core/GlobalVariable.h"
@@ -52,8 +53,9 @@ struct LevelFigures {
     double xRealTime = 0;
     int unfinished = 0;
 };
-std::map<int, LevelFigures>& Figures() {
-    static std::map<int, LevelFigures> f;
+// Every repetition's figures, per level: the summary takes each level's median.
+std::map<int, std::vector<LevelFigures>>& Figures() {
+    static std::map<int, std::vector<LevelFigures>> f;
     return f;
 }
 
@@ -163,7 +165,7 @@ void BM_LevelAttemptToOutcome(benchmark::State& state) {
     state.counters["physics_share"] = physics / cpu;
     state.counters["unfinished"] = unfinished;
     if (unfinished) state.SkipWithError("an attempt reached no outcome: its script no longer plays the level");
-    Figures()[arg] = {1000.0 * cpu / static_cast<double>(frames), static_cast<double>(frames) * kDt / cpu, unfinished};
+    Figures()[arg].push_back({1000.0 * cpu / static_cast<double>(frames), static_cast<double>(frames) * kDt / cpu, unfinished});
 }
 
 void BM_LevelLoad(benchmark::State& state) {
@@ -217,15 +219,24 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (Figures().empty()) return 0;
-    const auto heaviest = std::max_element(Figures().begin(), Figures().end(),
-                                           [](const auto& a, const auto& b) { return a.second.msPerFrame < b.second.msPerFrame; });
-    bool met = heaviest->second.msPerFrame <= 0.2 && heaviest->second.xRealTime >= 80.0;
-    for (const auto& [arg, f] : Figures())
-        if (f.unfinished) {
-            std::printf("%s %d: %d attempt(s) reached no outcome; its figure does not count\n", ToString(HeroOf(arg)).c_str(), LevelOf(arg), f.unfinished);
+    // Each level's median repetition (by its cost a frame), so that one disturbed run decides nothing.
+    std::map<int, LevelFigures> medians;
+    bool met = true;
+    for (auto& [arg, runs] : Figures()) {
+        std::sort(runs.begin(), runs.end(), [](const LevelFigures& a, const LevelFigures& b) { return a.msPerFrame < b.msPerFrame; });
+        medians[arg] = runs[runs.size() / 2];
+        int unfinished = 0;
+        for (const LevelFigures& f : runs) unfinished += f.unfinished;
+        if (unfinished) {
+            std::printf("%s %d: %d attempt(s) reached no outcome; its figure does not count\n", ToString(HeroOf(arg)).c_str(), LevelOf(arg), unfinished);
             met = false;
         }
-    std::printf("heaviest level: %s %d, %.4f ms CPU a frame, %.1fx real time (goal: <= 0.2 ms, >= 80x): %s\n", ToString(HeroOf(heaviest->first)).c_str(),
-                LevelOf(heaviest->first), heaviest->second.msPerFrame, heaviest->second.xRealTime, met ? "met" : "NOT MET");
+    }
+    const auto heaviest = std::max_element(medians.begin(), medians.end(),
+                                           [](const auto& a, const auto& b) { return a.second.msPerFrame < b.second.msPerFrame; });
+    met = met && heaviest->second.msPerFrame <= 0.2 && heaviest->second.xRealTime >= 80.0;
+    std::printf("heaviest level (median of %zu repetitions): %s %d, %.4f ms CPU a frame, %.1fx real time (goal: <= 0.2 ms, >= 80x): %s\n",
+                Figures().begin()->second.size(), ToString(HeroOf(heaviest->first)).c_str(), LevelOf(heaviest->first),
+                heaviest->second.msPerFrame, heaviest->second.xRealTime, met ? "met" : "NOT MET");
     return 0;
 }
