@@ -17,10 +17,7 @@
 #include "core/GlobalVariable.h"
 #include "core/Util.h"
 #include "engine/app/App.h"
-#include "engine/async/Scheduler.h"
 #include "engine/async/Time.h"
-#include "engine/base/Random.h"
-#include "engine/physics/Physics.h"
 #include "engine/base/FrameHooks.h"
 #include "engine/base/Log.h"
 #include "engine/input/Input.h"
@@ -131,14 +128,7 @@ void BM_LevelAttemptToOutcome(benchmark::State& state) {
         // Every attempt as the first: nothing left from the last one (routines, queued calls, bodies,
         // clocks, the random engine, held input), so each plays the same game its script was written on.
         SceneManager::ResetAll();
-        Scheduler::Reset();
-        MainThreadQueue::Clear();
-        Physics::Reset();
-        Time::Reset();
-        Random::Seed(1);
-        Input::QueueReleaseAll();
-        Input::SetScript({});
-        Input::BeginFrame();
+        ResetEngineForNextRun(1);
         GlobalVariable::GameData = Utils::Util::CreateDefaultGameData();
         Input::SetScript(*script);
         // The main scene and the services are set up outside the timing: the attempt runs from the

@@ -3,6 +3,10 @@
 #include <SDL.h>
 
 #include "engine/anim/Anim.h"
+#include "engine/async/Scheduler.h"
+#include "engine/async/Time.h"
+#include "engine/base/FrameHooks.h"
+#include "engine/base/Random.h"
 #include "engine/audio/Audio.h"
 #include "engine/device/Device.h"
 #include "engine/input/Input.h"
@@ -36,4 +40,15 @@ void InstallEngineServices(const engine::Options& options) {
         return Vector2(p.x, p.y);
     });
     Input::Install();
+}
+
+void ResetEngineForNextRun(uint64_t seed) {
+    engine::Scheduler::Reset();
+    engine::MainThreadQueue::Clear();
+    engine::Physics::Reset();
+    engine::Time::Reset();
+    engine::Random::Seed(seed);
+    engine::Input::QueueReleaseAll();
+    engine::Input::SetScript({});
+    engine::Input::BeginFrame();  // nothing held from the run before
 }

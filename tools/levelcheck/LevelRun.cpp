@@ -9,14 +9,11 @@
 #include "core/GlobalVariable.h"
 #include "core/Util.h"
 #include "engine/app/App.h"
-#include "engine/async/Scheduler.h"
 #include "engine/async/Time.h"
 #include "engine/base/FrameHooks.h"
 #include "engine/base/Log.h"
-#include "engine/base/Random.h"
 #include "engine/device/Screen.h"
 #include "engine/input/Input.h"
-#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -343,14 +340,7 @@ AttemptResult RunAttempt(const AttemptSpec& spec) {
     const double startedAt = CpuMs();
     engine::SceneManager::ResetAll();
     FreshProcessState();
-    engine::Scheduler::Reset();
-    engine::MainThreadQueue::Clear();
-    engine::Physics::Reset();
-    engine::Time::Reset();
-    engine::Random::Seed(spec.seed);
-    engine::Input::QueueReleaseAll();
-    engine::Input::SetScript({});
-    engine::Input::BeginFrame();  // nothing held from an earlier attempt
+    ResetEngineForNextRun(spec.seed);
     GlobalVariable::GameData = Utils::Util::CreateDefaultGameData();
     GlobalVariable::IsFirstSession = false;
 
