@@ -152,26 +152,17 @@ void PhysicsWorld::SetGravity(const Vector3& g) {
     }
 }
 
-void PhysicsWorld::QueueCollider(Collider* c) {
+template <class T>
+void PhysicsWorld::Enqueue(T* item, std::vector<T*>& queue) {
     ++changes_;
-    if (!c->live_ || c->queued_) return;
-    c->queued_ = true;
-    queuedColliders_.push_back(c);
+    if (!item->live_ || item->queued_) return;
+    item->queued_ = true;
+    queue.push_back(item);
 }
 
-void PhysicsWorld::QueueBody(Rigidbody* rb) {
-    ++changes_;
-    if (!rb->live_ || rb->queued_) return;
-    rb->queued_ = true;
-    queuedBodies_.push_back(rb);
-}
-
-void PhysicsWorld::QueueJoint(Joint* j) {
-    ++changes_;
-    if (!j->live_ || j->queued_) return;
-    j->queued_ = true;
-    queuedJoints_.push_back(j);
-}
+void PhysicsWorld::QueueCollider(Collider* c) { Enqueue(c, queuedColliders_); }
+void PhysicsWorld::QueueBody(Rigidbody* rb) { Enqueue(rb, queuedBodies_); }
+void PhysicsWorld::QueueJoint(Joint* j) { Enqueue(j, queuedJoints_); }
 
 void PhysicsWorld::NoteActive(Rigidbody* rb) {
     if (rb->activeStep_ == step_) return;

@@ -95,6 +95,9 @@ public:
     bool writingBack() const { return writingBack_; }
 
 private:
+    // Counts the change and queues a live item once for the next sync.
+    template <class T>
+    void Enqueue(T* item, std::vector<T*>& queue);
     class ActiveListingWorld;
     PhysicsWorld();
     // The order in which the full lists keep their items: a sync takes its queued items in it.
