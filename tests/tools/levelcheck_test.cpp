@@ -70,6 +70,38 @@ TEST_F(LevelCheckTest, AGeneratedThrowLeavesInThePlannedDirection) {
     }
 }
 
+// A generated throw holds the finger down as long as an aiming player does: long enough for the hero's
+// arm to have risen to the aim, so it leaves from where a throw held much longer leaves.
+TEST_F(LevelCheckTest, AGeneratedThrowIsHeldUntilTheArmHasRisen) {
+    struct Case {
+        ::Hero hero;
+        int level;
+        engine::Vector2 press, finger;
+    };
+    for (const Case& c : {Case{::Hero::Duskhand, 1, {-2.0f, -1.7f}, {0.5f, 0.5f}},
+                          Case{::Hero::Voltclad, 1, {-2.6f, -1.7f}, {0.5f, 1.0f}}}) {
+        SCOPED_TRACE(c.hero == ::Hero::Voltclad ? "Voltclad" : "Duskhand");
+        auto stroke = [&](int hold) {
+            std::vector<engine::InputScriptEvent> events = {{20, engine::PointerPhase::Down, true, c.press}};
+            for (int f = 1; f < hold; ++f) events.push_back({20 + f, engine::PointerPhase::Move, true, c.finger});
+            events.push_back({20 + hold, engine::PointerPhase::Up, true, c.finger});
+            AttemptSpec s;
+            s.hero = c.hero;
+            s.level = c.level;
+            s.script = events;
+            const AttemptResult r = RunAttempt(s);
+            EXPECT_EQ(r.strokes.size(), 1u);
+            return r.strokes.empty() ? StrokeRecord{} : r.strokes[0];
+        };
+        const StrokeRecord quick = stroke(10), held = stroke(HoldFrames(c.hero)), long_ = stroke(150);
+        EXPECT_TRUE(held.threw);
+        EXPECT_NEAR(held.handX, long_.handX, 0.03);
+        EXPECT_NEAR(held.handY, long_.handY, 0.03);
+        // ... and a flick leaves from a hand that has not risen yet.
+        EXPECT_GT(std::hypot(quick.handX - long_.handX, quick.handY - long_.handY), 0.1);
+    }
+}
+
 TEST_F(LevelCheckTest, TheScriptWinsAndItsNudgesTurnAndMoveTheRelease) {
     AttemptSpec plain;
     plain.level = 1;
@@ -341,8 +373,8 @@ TEST_F(LevelCheckTest, AProbeSaysWhatInALevelMovesOrCycles) {
 // Why a laser level is swept at several moments: the same throw through the curtain of level 27 is
 // burnt while the laser is on (its first 2 s) and wins while it is off (2 s to 4 s).
 TEST_F(LevelCheckTest, AThrowThroughALaserCurtainWinsOnlyWhileTheLaserIsOff) {
-    AttemptSpec on = Throw(27, 70);
-    on.shots[0].releaseFrame = 22;
+    AttemptSpec on = Throw(27, 66);
+    on.shots[0].releaseFrame = 60;
     AttemptSpec off = on;
     off.shots[0].releaseFrame = 157;
     const AttemptResult burnt = RunAttempt(on);

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // The release frame of a generated first throw that goes as soon as it can.
-constexpr long long kFirstRelease = kFirstPressFrame + kHoldFrames;
+constexpr long long FirstRelease(::Hero hero) { return kFirstPressFrame + HoldFrames(hero); }
 
 std::vector<double> Pulls(const LevelTarget& t, const CheckConfig& c) {
     if (!c.pulls.empty()) return c.pulls;
@@ -143,7 +143,19 @@ std::vector<long long> ReleaseMoments(const LevelTarget& t, const CheckConfig& c
     // The moments of a laser level reach across its whole cycle, so that some fall in each phase.
     const double step = std::max(c.momentStepSeconds, t.laserPeriod() / c.moments);
     std::vector<long long> out;
-    for (int m = 0; m < c.moments; ++m) out.push_back(kFirstRelease + std::llround(m * step * 60));
+    for (int m = 0; m < c.moments; ++m) out.push_back(FirstRelease(t.hero) + std::llround(m * step * 60));
+    return out;
+}
+
+// Each stroke of a script as the game took it: where the aim started, the direction it pointed and, for
+// Voltclad, the force, at the release (what a designer needs to re-aim a stroke from another hand).
+static json ScriptStrokesJson(const std::vector<StrokeRecord>& strokes) {
+    json out = json::array();
+    for (const StrokeRecord& s : strokes) {
+        json j = {{"upFrame", s.upFrame}, {"threw", s.threw}, {"hand", {s.handX, s.handY}}, {"angleDeg", s.angleDeg}};
+        if (s.force > 0) j["force"] = s.force;
+        out.push_back(j);
+    }
     return out;
 }
 
@@ -294,6 +306,7 @@ private:
             const AttemptResult& r = results[singles_];
             rep_.scriptOutcome = r.outcome.empty() ? "undecided" : r.outcome;
             rep_.scriptStars = r.stars;
+            rep_.scriptStrokes = r.strokes;
             rep_.scriptWins = r.win() && r.stars == 3;
             std::vector<int> throws;
             std::vector<std::pair<float, float>> hands;
@@ -456,7 +469,8 @@ json ToJson(const std::vector<LevelReport>& reports, const CheckConfig& c, doubl
                                                  {"winsWithThreeStars", r.scriptWins},
                                                  {"nudges", r.nudges},
                                                  {"nudgesWon", r.nudgesWon},
-                                                 {"failedNudges", r.failedNudges}})
+                                                 {"failedNudges", r.failedNudges},
+                                                 {"strokes", ScriptStrokesJson(r.scriptStrokes)}})
                                          : json(nullptr)},
                   {"flags", r.flags}};
         if (!t.error.empty()) j["error"] = t.error;

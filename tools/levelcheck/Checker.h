@@ -76,6 +76,7 @@ struct LevelReport {
     int nudges = 0;
     int nudgesWon = 0;
     std::vector<std::string> failedNudges;
+    std::vector<StrokeRecord> scriptStrokes;  // the plain script run's strokes, as released
     std::vector<std::string> flags;      // "too easy", "fragile", "script fails", "no script", "load error"
     double share() const { return singleAttempts ? static_cast<double>(singleWins) / singleAttempts : 0; }
 };

@@ -130,7 +130,7 @@ bool AllEnemiesDead() {
 // delivers this frame's events).
 class ThrowDriver {
 public:
-    explicit ThrowDriver(const std::vector<Shot>& shots) : shots_(shots) {}
+    ThrowDriver(const std::vector<Shot>& shots, ::Hero hero) : shots_(shots), hero_(hero) {}
 
     void OnInput(long long frame) {
         AimController* aim = AimController::Instance.Get();
@@ -175,7 +175,7 @@ public:
 
         if (state_ == State::Idle) {
             long long pressAt = std::max(readyAt_, kFirstPressFrame);
-            if (shot.releaseFrame >= 0) pressAt = std::max(pressAt, shot.releaseFrame - kHoldFrames);
+            if (shot.releaseFrame >= 0) pressAt = std::max(pressAt, shot.releaseFrame - HoldFrames(hero_));
             if (frame < pressAt || !aim->active || aim->isHolding()) return;
             // Pressed at the hero, as a player starts a drag.
             engine::Vector2 heroAt = hand;
@@ -196,7 +196,7 @@ public:
                 readyAt_ = frame + kRetryPress;
                 return;
             }
-            if (++held_ < kHoldFrames) {
+            if (++held_ < HoldFrames(hero_)) {
                 engine::Input::QueuePointer(engine::PointerPhase::Move, WorldToPixels(finger));
                 return;
             }
@@ -220,6 +220,7 @@ public:
 private:
     enum class State { Idle, Holding, Released, Flying };
     const std::vector<Shot>& shots_;
+    const ::Hero hero_;
     size_t next_ = 0;
     State state_ = State::Idle;
     int held_ = 0;
@@ -374,7 +375,7 @@ AttemptResult RunAttempt(const AttemptSpec& spec) {
         for (size_t k = 0; k < strokes.size(); ++k) r.strokes[k].upFrame = script[strokes[k].second].frame;
         engine::Input::SetScript(script);
     } else {
-        driver.emplace(spec.shots);
+        driver.emplace(spec.shots, spec.hero);
     }
 
     uint32_t shotsAtLastHook = 0;
@@ -393,6 +394,7 @@ AttemptResult RunAttempt(const AttemptSpec& spec) {
                     if (AimController* aim = AimController::Instance.Get()) {
                         s.handX = aim->aimFrom().x;
                         s.handY = aim->aimFrom().y;
+                        s.force = aim->force();
                     }
                     s.angleDeg = AimAngle();
                 }

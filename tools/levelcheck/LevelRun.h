@@ -17,8 +17,11 @@ inline constexpr double kDt = 1.0 / 60.0;
 // What the aim controller pulls the aim point back by: the aim line is this much shorter than the
 // distance from the hand to the finger.
 inline constexpr double kPullBack = 1.0 / 2.2;
-// Frames a generated throw holds the finger down before releasing it (the aim settles in a few).
-inline constexpr int kHoldFrames = 10;
+// Frames a generated throw holds the finger down before releasing it: as long as a player who aims
+// takes, so that the hero's arm has risen to the aim (its IK weight tweens in after the press: 0.5 s for
+// Duskhand, 0.4 s and then 0.4 s more for Voltclad's cannon) and the throw leaves from where the aim
+// line starts when the player lets go. A throw released earlier leaves from a lower hand.
+constexpr int HoldFrames(::Hero hero) { return hero == ::Hero::Voltclad ? 60 : 45; }
 // Earliest frame a generated first throw presses (the figures have settled by then, as the scripts
 // assume).
 inline constexpr long long kFirstPressFrame = 12;
@@ -66,6 +69,7 @@ struct StrokeRecord {
     bool threw = false;
     float handX = 0, handY = 0;  // the aim's hand point at the release
     double angleDeg = 0;         // the released aim direction
+    float force = 0;             // Voltclad's launch force at the release (0 for Duskhand)
 };
 
 struct AttemptResult {

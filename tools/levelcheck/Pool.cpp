@@ -24,7 +24,7 @@ using nlohmann::json;
 
 json ResultJson(const AttemptResult& r) {
     json strokes = json::array();
-    for (const StrokeRecord& s : r.strokes) strokes.push_back({s.upFrame, s.threw, s.handX, s.handY, s.angleDeg});
+    for (const StrokeRecord& s : r.strokes) strokes.push_back({s.upFrame, s.threw, s.handX, s.handY, s.angleDeg, s.force});
     return {{"loaded", r.loaded},   {"outcome", r.outcome},       {"stars", r.stars},         {"shots", r.shots},
             {"enemies", r.enemies}, {"killed", r.enemiesKilled},  {"heroDead", r.heroDead},   {"hostageDead", r.hostageDead},
             {"frames", r.frames},   {"angles", r.releaseAngles},  {"strokes", strokes},
@@ -52,6 +52,7 @@ AttemptResult ResultFromJson(const json& j) {
             rec.handX = s[2].get<float>();
             rec.handY = s[3].get<float>();
             rec.angleDeg = s[4].get<double>();
+            if (s.size() > 5) rec.force = s[5].get<float>();
             r.strokes.push_back(rec);
         }
     if (const auto c = j.find("cpu"); c != j.end() && c->is_array() && c->size() == 3) {
