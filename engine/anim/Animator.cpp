@@ -234,13 +234,13 @@ void Animator::Evaluate(float deltaTime) {
         }
     }
 
-    Pose pose;
+    Pose& pose = pose_;
     if (fromSnapshot_ && next_ >= 0)
         pose = snapshot_;
     else
         Sample(current_, currentTime_, pose);
     if (next_ >= 0) {
-        Pose to;
+        Pose& to = to_;
         Sample(next_, nextTime_, to);
         // Channels bound since the snapshot was taken start from their rest value.
         for (size_t i = pose.size(); i < to.size(); ++i) pose.push_back(channels_[i].rest);
@@ -251,7 +251,7 @@ void Animator::Evaluate(float deltaTime) {
         }
     }
     Apply(pose);
-    lastPose_ = std::move(pose);
+    lastPose_.swap(pose);
 }
 
 void Animator::EvaluateAll(float deltaTime) {

@@ -105,6 +105,7 @@ private:
     bool fromSnapshot_ = false;  // the fade starts from a frozen pose (a fade that was interrupted)
     Pose snapshot_;
     Pose lastPose_;
+    Pose pose_, to_;  // scratch for the pose being made (their memory is kept between frames)
     std::vector<Transform*> applied_;  // the bones the last Apply set (scratch)
 };
 

@@ -21,13 +21,23 @@ void Transform::ComputeWorld() const {
         worldRotation_ = localRotation_;
     }
     worldDirty_ = false;
+    inverseValid_ = false;
 }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {
     ComputeWorld();
     return world_;
 }
-Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+const Matrix4x4& Transform::worldToLocalMatrix() const {
+    ComputeWorld();
+    // Kept with the world matrix it inverts: the children a write-back or a pass places under one
+    // unmoved parent ask for the same inverse.
+    if (!inverseValid_) {
+        worldInverse_ = glm::inverse(world_);
+        inverseValid_ = true;
+    }
+    return worldInverse_;
+}
 
 Vector3 Transform::position() const {
     ComputeWorld();

@@ -57,7 +57,7 @@ public:
     void LookAt(const Vector3& worldPoint, const Vector3& up = vec::up) { SetRotation(LookRotation(worldPoint - position(), up)); }
 
     const Matrix4x4& localToWorldMatrix() const;
-    Matrix4x4 worldToLocalMatrix() const;
+    const Matrix4x4& worldToLocalMatrix() const;
     Vector3 TransformPoint(const Vector3& p) const;
     Vector3 InverseTransformPoint(const Vector3& p) const;
     Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
@@ -120,6 +120,8 @@ private:
     uint64_t toldInPass_ = 0;  // the placement pass in which this transform was last told it changed
     mutable Matrix4x4 world_{1.0f};
     mutable Quaternion worldRotation_{1, 0, 0, 0};
+    mutable bool inverseValid_ = false;  // worldInverse_ is the inverse of the current world_
+    mutable Matrix4x4 worldInverse_{1.0f};
 };
 
 }  // namespace engine

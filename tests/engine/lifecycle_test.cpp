@@ -207,6 +207,45 @@ TEST_F(LifecycleTest, TransformHierarchyKeepsOrDropsWorldPlacement) {
     EXPECT_EQ(p->transform->GetChild(0), d->transform);
 }
 
+TEST_F(LifecycleTest, WorldToLocalFollowsEveryChangeAboveIt) {
+    // The inverse is kept between reads: each change above a transform must give a fresh one, bit
+    // for bit the inverse of the world matrix as it now stands.
+    GameObject* g = GameObject::Create("g");
+    GameObject* p = GameObject::Create("p");
+    p->transform->SetParent(g->transform, false);
+    GameObject* c = GameObject::Create("c");
+    c->transform->SetParent(p->transform, false);
+    Transform* t = p->transform;
+    auto check = [&](const char* what) {
+        EXPECT_TRUE(t->worldToLocalMatrix() == glm::inverse(t->localToWorldMatrix())) << what;
+        c->transform->SetPosition({1, 2, 3});
+        const Vector3 w = c->transform->position();
+        EXPECT_NEAR(w.x, 1, 1e-4) << what;
+        EXPECT_NEAR(w.y, 2, 1e-4) << what;
+        EXPECT_NEAR(w.z, 3, 1e-4) << what;
+    };
+    check("at rest");
+    t->SetLocalPosition({4, 0, 0});
+    check("own move");
+    t->SetLocalRotation(Euler(0, 0, 30));
+    check("own turn");
+    t->SetLocalScale({2, 2, 2});
+    check("own scale");
+    g->transform->SetPosition({0, -5, 0});
+    check("grandparent move");
+    g->transform->SetEulerAngles({0, 90, 0});
+    check("grandparent turn");
+    const Vector3 q(7, 1, 0);
+    t->SetLocalPoseQuietly(&q, nullptr, nullptr);
+    t->NotifyChanged();
+    check("quiet pose, then told");
+    Transform::BeginPlacementPass();
+    g->transform->SetPositionAndRotation({1, 1, 0}, Euler(0, 0, 10));
+    t->SetPositionAndRotation({3, 3, 0}, Identity());
+    Transform::EndPlacementPass();
+    check("placement pass");
+}
+
 TEST_F(LifecycleTest, EulerAnglesReadBackExactlyInZeroTo360) {
     struct Case {
         Vector3 in, out;
