@@ -96,7 +96,7 @@ engine::Routine LevelManager::LoadLevel(::Hero hero, int32_t level) {
     std::unique_ptr<engine::GameObject> probe;
     if (levelTemplate) {
         std::string error;
-        probe = engine::TemplateBuilder::BuildOne(levelTemplate->root(), levelTemplate->file(), error);
+        probe = engine::TemplateBuilder::BuildOne(*levelTemplate, error);
         if (!probe) {
             engine::LogError(error);
             levelTemplate.reset();

@@ -40,6 +40,8 @@ protected:
 private:
     MaterialPropertyBlock block_;
     std::weak_ptr<Material> own_;
+    size_t listIndex_ = 0;
+    static void CloseGaps();  // where in All() this renderer stands (a scene's teardown ends hundreds)
 };
 
 }  // namespace engine

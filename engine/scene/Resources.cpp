@@ -22,8 +22,8 @@ std::map<std::string, std::weak_ptr<Template>>& HeldTemplates() {
 bool g_keepEveryTemplate = false;
 }  // namespace
 
-std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Resources::Cache() {
-    static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache;
+Resources::AssetCache& Resources::Cache() {
+    static AssetCache cache;
     return cache;
 }
 

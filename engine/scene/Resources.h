@@ -2,12 +2,14 @@
 // Content by resource path ("Levels/Duskhand/Level7" → <root>/Levels/Duskhand/Level7.json). Roots are
 // searched in order, so an overlay folder (--assets) takes the place of the game's own files path by path.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -43,7 +45,15 @@ public:
     static void ClearCache();
 
 private:
-    static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Cache();
+    // Hashed: asked for every sprite, clip and prefab a template names (an ordered map compared the
+    // types' names letter by letter).
+    struct KeyHash {
+        size_t operator()(const std::pair<std::type_index, std::string>& k) const {
+            return k.first.hash_code() * 31 + std::hash<std::string>()(k.second);
+        }
+    };
+    using AssetCache = std::unordered_map<std::pair<std::type_index, std::string>, std::shared_ptr<void>, KeyHash>;
+    static AssetCache& Cache();
     static std::shared_ptr<Template> LoadTemplateCached(const std::string& path, std::string* error);
 };
 

@@ -36,6 +36,38 @@ struct DepthGuard {
 };
 }  // namespace
 
+// One build of a template, as the steps it took: which objects it made (or which prefab it built), the
+// values it read from which JSON node into which field, in order. Replaying it makes the same objects
+// with the same components and values in the same order as the build it was recorded from; what that
+// build looked up (component types, fields, override targets by name) and checked is not done again.
+// The JSON it points into is the template's own, which never changes once parsed.
+struct BuildPlan {
+    enum class Op : uint8_t {
+        New,            // a plain object, on top of the stack
+        Prefab,         // a prefab's root (prefabs[index]; `index2`: the build depth it was built at)
+        Select,         // an override's target (selectPaths[index]: child indices from the top object)
+        Unselect,       // back to the object the override was on
+        Adopt,          // the top object becomes the last child of the one below it
+        Name, Tag, Active, Id,
+        Position, Rotation, Scale, Invalidate,
+        ComponentTransform,  // the component the next fields go to: the object's transform,
+        ComponentExisting,   // the object's index-th component (a prefab's, overridden),
+        ComponentNew,        // or a new component of the type `ptr`
+        Enabled, Field,      // `ptr`: the field's description; `value`: what it is read from
+        Validate,            // `ptr`: the type whose checks run on the component
+    };
+    struct Step {
+        Op op;
+        uint32_t index = 0, index2 = 0;
+        const void* ptr = nullptr;
+        const nlohmann::json* value = nullptr;
+    };
+    std::vector<Step> steps;
+    std::vector<std::vector<uint32_t>> selectPaths;
+    std::vector<std::string> prefabs;
+    int depth = 0;  // the deepest build depth reached, from the template's root (1)
+};
+
 struct TemplateBuilder::Impl {
     ReadContext ctx;
     std::unordered_map<std::string, GameObject*> ids;
@@ -49,6 +81,13 @@ struct TemplateBuilder::Impl {
     };
     std::unordered_map<std::pair<const Component*, const FieldInfo*>, size_t, FieldKeyHash> fieldsSet;
     std::vector<std::string> componentPaths;
+    // Recording: the plan the steps go to, and g_depth when this template's build began.
+    BuildPlan* rec = nullptr;
+    int recBase = 0;
+
+    void Record(BuildPlan::Op op, const nlohmann::json* value = nullptr, const void* ptr = nullptr, uint32_t index = 0, uint32_t index2 = 0) {
+        rec->steps.push_back(BuildPlan::Step{op, index, index2, ptr, value});
+    }
 
     explicit Impl(const std::string& file) {
         ctx.file = file;
@@ -100,19 +139,116 @@ struct TemplateBuilder::Impl {
                 return nullptr;
             }
             g_prefabStack.push_back(prefab);
-            Impl nested(t->file());
-            g = nested.Build(t->root(), "");
-            if (g) nested.Resolve();
+            std::string nestedFile, nestedError;
+            g = TemplateBuilder::BuildTemplateRoot(*t, nestedFile, nestedError);
             g_prefabStack.pop_back();
-            if (!g || !nested.ctx.ok()) {
-                Fail(path + "/prefab", "in prefab " + nested.ctx.file + ": " + nested.ctx.error);
+            if (!g) {
+                Fail(path + "/prefab", "in prefab " + nestedFile + ": " + nestedError);
                 return nullptr;
+            }
+            if (rec) {
+                rec->prefabs.push_back(prefab);
+                Record(BuildPlan::Op::Prefab, nullptr, nullptr, static_cast<uint32_t>(rec->prefabs.size() - 1),
+                       static_cast<uint32_t>(g_depth - recBase));
             }
         } else {
             g = SceneAccess::MakeDetached("GameObject");
+            if (rec) Record(BuildPlan::Op::New);
         }
+        if (rec) rec->depth = std::max(rec->depth, g_depth - recBase);
         if (!Apply(g.get(), node, path, true)) return nullptr;
         return g;
+    }
+
+    // Replays a plan recorded by an earlier build of the same template; null when a step fails (the
+    // caller then builds the template as it was built the first time, which says what is wrong).
+    std::unique_ptr<GameObject> Replay(const BuildPlan& plan) {
+        using Op = BuildPlan::Op;
+        struct Entry {
+            GameObject* g;
+            std::unique_ptr<GameObject> owned;  // null for an override's target
+        };
+        std::vector<Entry> stack;
+        stack.reserve(16);
+        Component* c = nullptr;
+        const int base = g_depth;
+        for (const BuildPlan::Step& step : plan.steps) {
+            switch (step.op) {
+                case Op::New: {
+                    auto made = SceneAccess::MakeDetached("GameObject");
+                    GameObject* raw = made.get();
+                    stack.push_back({raw, std::move(made)});
+                    break;
+                }
+                case Op::Prefab: {
+                    const std::string& prefab = plan.prefabs[step.index];
+                    auto t = Resources::Load<Template>(prefab);
+                    if (!t) return nullptr;
+                    g_prefabStack.push_back(prefab);
+                    g_depth = base + static_cast<int>(step.index2);
+                    std::string nestedFile, nestedError;
+                    auto made = TemplateBuilder::BuildTemplateRoot(*t, nestedFile, nestedError);
+                    g_depth = base;
+                    g_prefabStack.pop_back();
+                    if (!made) return nullptr;
+                    GameObject* raw = made.get();
+                    stack.push_back({raw, std::move(made)});
+                    break;
+                }
+                case Op::Select: {
+                    Transform* t = stack.back().g->transform;
+                    for (uint32_t i : plan.selectPaths[step.index]) {
+                        if (i >= t->children_.size()) return nullptr;
+                        t = t->children_[i];
+                    }
+                    stack.push_back({t->gameObject, nullptr});
+                    break;
+                }
+                case Op::Unselect: stack.pop_back(); break;
+                case Op::Adopt: {
+                    std::unique_ptr<GameObject> child = std::move(stack.back().owned);
+                    stack.pop_back();
+                    AdoptChild(stack.back().g, std::move(child));
+                    break;
+                }
+                case Op::Name: stack.back().g->name = step.value->get<std::string>(); break;
+                case Op::Tag: stack.back().g->tag = step.value->get<std::string>(); break;
+                case Op::Active: stack.back().g->activeSelf_ = step.value->get<bool>(); break;
+                case Op::Id:
+                    if (!ids.emplace(step.value->get<std::string>(), stack.back().g).second) return nullptr;
+                    break;
+                case Op::Position:
+                    if (!FieldTraits<Vector3>::Read(*step.value, stack.back().g->transform->localPosition_, ctx)) return nullptr;
+                    break;
+                case Op::Rotation:
+                    if (!FieldTraits<Quaternion>::Read(*step.value, stack.back().g->transform->localRotation_, ctx)) return nullptr;
+                    break;
+                case Op::Scale:
+                    if (!FieldTraits<Vector3>::Read(*step.value, stack.back().g->transform->localScale_, ctx)) return nullptr;
+                    break;
+                case Op::Invalidate: stack.back().g->transform->Invalidate(false); break;
+                case Op::ComponentTransform: c = stack.back().g->transform; break;
+                case Op::ComponentExisting: {
+                    auto& list = stack.back().g->components_;
+                    if (step.index >= list.size()) return nullptr;
+                    c = list[step.index].get();
+                    break;
+                }
+                case Op::ComponentNew: c = stack.back().g->Attach(static_cast<const TypeInfo*>(step.ptr)->create(), false); break;
+                case Op::Enabled: c->SetEnabled(step.value->get<bool>()); break;
+                case Op::Field:
+                    if (!static_cast<const FieldInfo*>(step.ptr)->read(*c, *step.value, ctx)) return nullptr;
+                    break;
+                case Op::Validate: {
+                    FieldCheck check;
+                    static_cast<const TypeInfo*>(step.ptr)->validate(*c, check);
+                    if (!check.ok()) return nullptr;
+                    break;
+                }
+            }
+        }
+        if (stack.size() != 1 || !stack.back().owned) return nullptr;
+        return std::move(stack.back().owned);
     }
 
     bool Apply(GameObject* g, const nlohmann::json& node, const std::string& path, bool allowPrefabKeys) {
@@ -124,19 +260,23 @@ struct TemplateBuilder::Impl {
         if (auto it = node.find("name"); it != node.end()) {
             if (!it->is_string()) return Fail(path + "/name", "expected a string");
             g->name = it->get<std::string>();
+            if (rec) Record(BuildPlan::Op::Name, &*it);
         }
         if (auto it = node.find("tag"); it != node.end()) {
             if (!it->is_string()) return Fail(path + "/tag", "expected a string");
             if (!Tags::IsKnown(it->get<std::string>())) return Fail(path + "/tag", "unknown tag \"" + it->get<std::string>() + "\"");
             g->tag = it->get<std::string>();
+            if (rec) Record(BuildPlan::Op::Tag, &*it);
         }
         if (auto it = node.find("active"); it != node.end()) {
             if (!it->is_boolean()) return Fail(path + "/active", "expected true or false");
             g->activeSelf_ = it->get<bool>();
+            if (rec) Record(BuildPlan::Op::Active, &*it);
         }
         if (auto it = node.find("id"); it != node.end()) {
             if (!it->is_string()) return Fail(path + "/id", "expected a string");
             if (!ids.emplace(it->get<std::string>(), g).second) return Fail(path + "/id", "duplicate id \"" + it->get<std::string>() + "\"");
+            if (rec) Record(BuildPlan::Op::Id, &*it);
         }
         if (auto it = node.find("transform"); it != node.end()) {
             if (!it->is_object()) return Fail(path + "/transform", "expected an object");
@@ -145,15 +285,19 @@ struct TemplateBuilder::Impl {
                 ctx.path.assign(path).append("/transform/").append(f.key());
                 if (f.key() == "position") {
                     if (!FieldTraits<Vector3>::Read(f.value(), t->localPosition_, ctx)) return false;
+                    if (rec) Record(BuildPlan::Op::Position, &f.value());
                 } else if (f.key() == "rotation") {
                     if (!FieldTraits<Quaternion>::Read(f.value(), t->localRotation_, ctx)) return false;
+                    if (rec) Record(BuildPlan::Op::Rotation, &f.value());
                 } else if (f.key() == "scale") {
                     if (!FieldTraits<Vector3>::Read(f.value(), t->localScale_, ctx)) return false;
+                    if (rec) Record(BuildPlan::Op::Scale, &f.value());
                 } else {
                     return ctx.Fail("unknown key");
                 }
             }
             t->Invalidate(false);
+            if (rec) Record(BuildPlan::Op::Invalidate);
         }
         if (auto it = node.find("components"); it != node.end()) {
             if (!it->is_array()) return Fail(path + "/components", "expected a list");
@@ -172,6 +316,7 @@ struct TemplateBuilder::Impl {
                 auto child = Build((*it)[i], path + "/children/" + std::to_string(i));
                 if (!child) return false;
                 AdoptChild(g, std::move(child));
+                if (rec) Record(BuildPlan::Op::Adopt);
             }
         }
         if (auto it = node.find("overrides"); it != node.end()) {
@@ -180,7 +325,18 @@ struct TemplateBuilder::Impl {
                 Transform* target = g->transform->Find(o.key());
                 if (!target) return Fail(path + "/overrides/" + o.key(), "no child \"" + o.key() + "\"");
                 if (!o.value().is_object()) return Fail(path + "/overrides/" + o.key(), "expected an object");
+                if (rec) {
+                    std::vector<uint32_t> indices;
+                    for (Transform* at = target; at != g->transform; at = at->parent_) {
+                        const auto& siblings = at->parent_->children_;
+                        indices.push_back(static_cast<uint32_t>(std::find(siblings.begin(), siblings.end(), at) - siblings.begin()));
+                    }
+                    std::reverse(indices.begin(), indices.end());
+                    rec->selectPaths.push_back(std::move(indices));
+                    Record(BuildPlan::Op::Select, nullptr, nullptr, static_cast<uint32_t>(rec->selectPaths.size() - 1));
+                }
                 if (!Apply(target->gameObject, o.value(), path + "/overrides/" + o.key(), false)) return false;
+                if (rec) Record(BuildPlan::Op::Unselect);
             }
         }
         return true;
@@ -197,6 +353,7 @@ struct TemplateBuilder::Impl {
         Component* c = nullptr;
         if (type == "Transform") {
             c = g->transform;
+            if (rec) Record(BuildPlan::Op::ComponentTransform);
         } else {
             std::vector<Component*> same;
             for (Component* existing : before)
@@ -206,9 +363,15 @@ struct TemplateBuilder::Impl {
                                                 "\"; an entry cannot say which one it overrides");
             if (same.size() == 1 && overridden.insert(same.front()).second) {
                 c = same.front();
+                if (rec) {
+                    const auto& list = g->components_;
+                    const auto at = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+                    Record(BuildPlan::Op::ComponentExisting, nullptr, nullptr, static_cast<uint32_t>(at - list.begin()));
+                }
             } else {
                 if (!ti->create) return Fail(path + "/type", "component type \"" + type + "\" is abstract");
                 c = g->Attach(ti->create(), false);
+                if (rec) Record(BuildPlan::Op::ComponentNew, nullptr, ti);
             }
         }
         const size_t entry = componentPaths.size();
@@ -219,6 +382,7 @@ struct TemplateBuilder::Impl {
             if (f.key() == "enabled") {
                 if (!f.value().is_boolean()) return ctx.Fail("expected true or false");
                 c->SetEnabled(f.value().get<bool>());
+                if (rec) Record(BuildPlan::Op::Enabled, &f.value());
                 continue;
             }
             const FieldInfo* field = ti->FindField(f.key());
@@ -227,11 +391,13 @@ struct TemplateBuilder::Impl {
                 return ctx.Fail("field \"" + f.key() + "\" of " + type + " is already set in this file, at " + componentPaths[at->second] + "/" +
                                 f.key());
             if (!field->read(*c, f.value(), ctx)) return false;
+            if (rec) Record(BuildPlan::Op::Field, &f.value(), field);
         }
         if (ti->validate) {
             FieldCheck check;
             ti->validate(*c, check);
             if (!check.ok()) return Fail(path + "/" + check.field(), check.what());
+            if (rec) Record(BuildPlan::Op::Validate, nullptr, ti);
         }
         return true;
     }
@@ -281,6 +447,40 @@ std::unique_ptr<GameObject> TemplateBuilder::BuildOne(const nlohmann::json& node
     return g;
 }
 
+std::unique_ptr<GameObject> TemplateBuilder::BuildTemplateRoot(const Template& t, std::string& errorFile, std::string& error) {
+    if (t.plan_ && g_depth + t.plan_->depth <= kMaxObjectDepth) {
+        const std::shared_ptr<const BuildPlan> plan = t.plan_;  // held while it plays
+        Impl replay(t.file());
+        auto g = replay.Replay(*plan);
+        if (g) replay.Resolve();
+        if (g && replay.ctx.ok()) return g;
+        // A plan that no longer plays (an asset it names is gone): build it as the first time.
+    }
+    Impl b(t.file());
+    std::unique_ptr<BuildPlan> recording;
+    if (!t.plan_ && ++t.builds_ >= 2) {
+        recording = std::make_unique<BuildPlan>();
+        b.rec = recording.get();
+        b.recBase = g_depth;
+    }
+    auto g = b.Build(t.root(), "");
+    if (g) b.Resolve();
+    if (!g || !b.ctx.ok()) {
+        errorFile = b.ctx.file;
+        error = b.ctx.error;
+        return nullptr;
+    }
+    if (recording) t.plan_ = std::move(recording);
+    return g;
+}
+
+std::unique_ptr<GameObject> TemplateBuilder::BuildOne(const Template& t, std::string& error) {
+    std::string file, what;
+    auto g = BuildTemplateRoot(t, file, what);
+    if (!g) error = file + ": " + what;
+    return g;
+}
+
 GameObject* InstantiateJson(const nlohmann::json& node, const std::string& file, Transform* parent) {
     std::string error;
     auto g = TemplateBuilder::BuildOne(node, file, error);
@@ -293,7 +493,17 @@ GameObject* InstantiateJson(const nlohmann::json& node, const std::string& file,
     return raw;
 }
 
-GameObject* Instantiate(const Template& t, Transform* parent) { return InstantiateJson(t.root(), t.file(), parent); }
+GameObject* Instantiate(const Template& t, Transform* parent) {
+    std::string error;
+    auto g = TemplateBuilder::BuildOne(t, error);
+    if (!g) {
+        LogError(error);
+        return nullptr;
+    }
+    GameObject* raw = g.get();
+    SceneAccess::Adopt(std::move(g), parent, parent ? nullptr : SceneManager::GetActiveScene());
+    return raw;
+}
 
 GameObject* Instantiate(const Prefab& t, Transform* parent) {
     if (!t) {
@@ -309,7 +519,7 @@ GameObject* Instantiate(const Prefab& t, const Vector3& position, const Quaterni
         return nullptr;
     }
     std::string error;
-    auto g = TemplateBuilder::BuildOne(t->root(), t->file(), error);
+    auto g = TemplateBuilder::BuildOne(*t, error);
     if (!g) {
         LogError(error);
         return nullptr;

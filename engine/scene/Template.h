@@ -16,6 +16,9 @@
 
 namespace engine {
 
+class TemplateBuilder;
+struct BuildPlan;
+
 class Template {
 public:
     Template(std::string path, std::string file, nlohmann::json root);
@@ -28,8 +31,14 @@ public:
     std::string assetPath;
 
 private:
+    friend class TemplateBuilder;
     std::string path_, file_;
     nlohmann::json root_;
+    // What building this template did, step by step, recorded on its second build (a template built
+    // once is never recorded) and replayed from then on: the same objects, components and field
+    // values in the same order, without looking up again what the first builds looked up and checked.
+    mutable std::shared_ptr<const BuildPlan> plan_;
+    mutable unsigned builds_ = 0;
 };
 using Prefab = std::shared_ptr<Template>;
 
@@ -62,10 +71,16 @@ public:
     static std::vector<std::unique_ptr<GameObject>> BuildRoots(const nlohmann::json& nodes, const std::string& file,
                                                                const std::string& jsonPath, std::string& error);
     static std::unique_ptr<GameObject> BuildOne(const nlohmann::json& node, const std::string& file, std::string& error);
+    // A template's root, detached, as BuildOne(t.root(), t.file(), ...) builds it (from its plan once
+    // it has one).
+    static std::unique_ptr<GameObject> BuildOne(const Template& t, std::string& error);
 
 private:
     struct Impl;
     friend struct Impl;
+    // Builds t's root in a builder of its own and resolves its references; on failure null, with the
+    // failing file and what went wrong.
+    static std::unique_ptr<GameObject> BuildTemplateRoot(const Template& t, std::string& errorFile, std::string& error);
     friend GameObject* Instantiate(GameObject*, Transform*, bool);
 };
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 // The renderer's state, headless: camera mapping in portrait, primitive meshes, materials, lines,
 // trails and particles. Nothing here needs GL.
 #include <gtest/gtest.h>
@@ -573,6 +574,33 @@ TEST_F(RenderTest, EngineDemoSceneLoadsWithTheRenderComponents) {
     ASSERT_NE(burst, nullptr);
     testing_support::Step(1);
     EXPECT_GT(burst->particleCount(), 0);
+}
+
+// The backend draws renderers in creation order; ending some (a scene's teardown ends hundreds at
+// once) keeps the others in their order, and a new one goes last.
+TEST_F(RenderTest, RenderersStayInCreationOrderAsOthersEnd) {
+    std::vector<Renderer*> made;
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 6; ++i) {
+        objects.push_back(GameObject::Create("R" + std::to_string(i)));
+        made.push_back(objects.back()->AddComponent<MeshRenderer>());
+    }
+    auto listed = [&] {
+        std::vector<Renderer*> out;
+        for (Renderer* r : Renderer::All())
+            if (std::find(made.begin(), made.end(), r) != made.end()) out.push_back(r);
+        return out;
+    };
+    EXPECT_EQ(listed(), made);
+    for (int i : {1, 2, 4}) Destroy(objects[static_cast<size_t>(i)]);
+    testing_support::Step(1);
+    for (Renderer* r : Renderer::All()) EXPECT_NE(r, nullptr);
+    EXPECT_EQ(listed(), (std::vector<Renderer*>{made[0], made[3], made[5]}));
+    made.push_back(GameObject::Create("R6")->AddComponent<MeshRenderer>());
+    EXPECT_EQ(listed(), (std::vector<Renderer*>{made[0], made[3], made[5], made[6]}));
+    Destroy(objects[0]);
+    testing_support::Step(1);
+    EXPECT_EQ(listed(), (std::vector<Renderer*>{made[3], made[5], made[6]}));
 }
 
 TEST_F(RenderTest, HeadlessNullBackendKeepsStateAndDrawsNothing) {

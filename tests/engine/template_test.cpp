@@ -271,4 +271,87 @@ TEST_F(TemplateTest, ACloneRemapsReferencesIntoItselfAndKeepsOutsideOnes) {
     EXPECT_NE(a, srcA);
 }
 
+// What a template's builds hold, as a tree: names, tags, flags, placements, every component's type,
+// switch and fields (references by where they point), in order.
+nlohmann::json DumpTree(const GameObject* g) {
+    nlohmann::json comps = nlohmann::json::array();
+    for (const auto& c : g->components()) {
+        const TypeInfo* ti = ComponentRegistry::Of(*c);  // none for the transform here
+        nlohmann::json fields = nlohmann::json::object();
+        if (ti)
+            for (const FieldInfo& f : ti->fields)
+                if (f.write) fields[f.name] = f.write(*c);
+        comps.push_back({{"type", ti ? ti->name : "?"}, {"enabled", c->enabled()}, {"fields", fields}});
+    }
+    nlohmann::json kids = nlohmann::json::array();
+    for (const Transform* t : g->transform->children()) kids.push_back(DumpTree(t->gameObject));
+    const Vector3 p = g->transform->localPosition(), s = g->transform->localScale();
+    const Quaternion q = g->transform->localRotation();
+    return {{"name", g->name}, {"tag", g->tag}, {"active", g->activeSelf()}, {"position", {p.x, p.y, p.z}},
+            {"rotation", {q.w, q.x, q.y, q.z}}, {"scale", {s.x, s.y, s.z}}, {"components", comps}, {"children", kids}};
+}
+
+// A template built again and again (every attempt of the level checker builds the main scene's prefabs)
+// is played back from its second build's record from the third on: every build makes the same objects,
+// its references point into its own copy, and what a deep build refuses stays refused.
+TEST_F(TemplateTest, RebuildsOfATemplateMakeTheSameObjects) {
+    Write("Prefabs/Part.json", R"({"name":"Part","tag":"Enemy","components":[{"type":"Linker","count":7,"label":"part"}],
+        "children":[{"name":"Tip","id":"tip","components":[{"type":"Linker","target":"#tip"}]}]})");
+    Write("Prefabs/Rich.json", R"({"name":"Rich","id":"root",
+        "transform":{"position":[1,2,3],"rotation":[0,90,0],"scale":[1,2,1]},
+        "components":[{"type":"Linker","count":3,"enabled":false,"target":"#arm","hand":"#arm/Hand","peer":"#part/Tip:Linker",
+                       "many":["#root","#part",null],"weights":{"a":0.5,"list":[1,2]},"prefab":"Prefabs/Part","tint":"#ff8000"},
+                      {"type":"Linker","count":4,"offset":[0,1,0]}],
+        "children":[{"name":"Arm","id":"arm","active":false,"children":[{"name":"Hand","components":[{"type":"Linker","mood":1}]}]},
+                    {"prefab":"Prefabs/Part","id":"part","name":"PartCopy","transform":{"position":[0,1,0]},
+                     "components":[{"type":"Linker","speed":9}],
+                     "overrides":{"Tip":{"tag":"Enemy","components":[{"type":"Linker","count":5,"peer":"#arm/Hand:Linker"}],
+                                         "children":[{"prefab":"Prefabs/Part","name":"Inner"}]}}}]})");
+    Prefab rich = Resources::LoadTemplate("Prefabs/Rich");
+    ASSERT_TRUE(rich);
+    std::vector<nlohmann::json> dumps;
+    for (int build = 0; build < 4; ++build) {
+        SCOPED_TRACE("build " + std::to_string(build + 1));
+        GameObject* g = build == 3 ? Instantiate(rich, Vector3(0, 0, 0), Quaternion(1, 0, 0, 0)) : Instantiate(rich);
+        ASSERT_NE(g, nullptr);
+        dumps.push_back(DumpTree(g));
+        if (build == 3) {  // placed where it was told: the rest is the same
+            EXPECT_EQ(dumps.back()["position"], nlohmann::json({0.0, 0.0, 0.0}));
+            dumps.back()["position"] = dumps[0]["position"];
+            dumps.back()["rotation"] = dumps[0]["rotation"];
+        }
+        auto ls = g->GetComponents<Linker>();
+        ASSERT_EQ(ls.size(), 2u);
+        Transform* arm = g->transform->Find("Arm");
+        Transform* tip = g->transform->Find("PartCopy/Tip");
+        ASSERT_TRUE(arm && tip);
+        EXPECT_EQ(ls[0]->target.Get(), arm->gameObject);
+        EXPECT_EQ(ls[0]->hand.Get(), arm->Find("Hand"));
+        EXPECT_EQ(ls[0]->peer.Get(), tip->GetComponent<Linker>());
+        EXPECT_FALSE(ls[0]->enabled());
+        ASSERT_EQ(ls[0]->many.size(), 3u);
+        EXPECT_EQ(ls[0]->many[1].Get(), tip->parent()->gameObject);
+        EXPECT_EQ(tip->GetComponent<Linker>()->target.Get(), tip->gameObject);
+        EXPECT_EQ(tip->GetComponent<Linker>()->peer.Get(), arm->Find("Hand")->GetComponent<Linker>());
+        EXPECT_EQ(tip->GetComponent<Linker>()->count, 5);
+        ASSERT_NE(tip->Find("Inner/Tip"), nullptr);
+        EXPECT_EQ(tip->Find("Inner/Tip")->GetComponent<Linker>()->target.Get(), tip->Find("Inner/Tip")->gameObject);
+        if (build > 0) EXPECT_EQ(dumps[static_cast<size_t>(build)], dumps[0]);
+    }
+    EXPECT_EQ(dumps[0]["children"][1]["components"][1]["fields"]["speed"], 9.0);
+
+    // A template 60 deep, played back at the top, is still refused where building it would pass 100.
+    nlohmann::json deep = nlohmann::json::object();
+    for (int i = 0; i < 59; ++i) deep = nlohmann::json{{"children", nlohmann::json::array({std::move(deep)})}};
+    Write("Prefabs/Sixty.json", deep.dump());
+    Prefab sixty = Resources::LoadTemplate("Prefabs/Sixty");
+    for (int build = 0; build < 3; ++build) EXPECT_NE(Instantiate(sixty), nullptr);
+    nlohmann::json holder = nlohmann::json{{"prefab", "Prefabs/Sixty"}};
+    for (int i = 0; i < 50; ++i) holder = nlohmann::json{{"children", nlohmann::json::array({std::move(holder)})}};
+    LogCapture log;
+    EXPECT_EQ(InstantiateJson(holder, "holder.json"), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error, "holder.json"), 1);
+    EXPECT_TRUE(log.Contains("objects nested deeper than 100 levels"));
+}
+
 }  // namespace

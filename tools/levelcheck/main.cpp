@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -162,7 +163,13 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    char workTemplate[] = "/tmp/levelcheck-XXXXXX";
+    // The workers' data folders: every attempt starts from an empty one and the game saves its record
+    // and its vendors' logs there (each save written through and synced), so they live in memory when
+    // the machine offers a memory file system.
+    std::error_code shmError;
+    const bool inMemory = fs::is_directory("/dev/shm", shmError) && ::access("/dev/shm", W_OK | X_OK) == 0;
+    char workTemplate[] = "/dev/shm/levelcheck-XXXXXX";
+    if (!inMemory) std::memcpy(workTemplate, "/tmp/levelcheck-XXXXXX", sizeof "/tmp/levelcheck-XXXXXX");
     if (!mkdtemp(workTemplate)) {
         std::perror("levelcheck: mkdtemp");
         return 2;
