@@ -336,7 +336,9 @@ TEST_F(TemplateTest, RebuildsOfATemplateMakeTheSameObjects) {
         EXPECT_EQ(tip->GetComponent<Linker>()->count, 5);
         ASSERT_NE(tip->Find("Inner/Tip"), nullptr);
         EXPECT_EQ(tip->Find("Inner/Tip")->GetComponent<Linker>()->target.Get(), tip->Find("Inner/Tip")->gameObject);
-        if (build > 0) EXPECT_EQ(dumps[static_cast<size_t>(build)], dumps[0]);
+        if (build > 0) {
+            EXPECT_EQ(dumps[static_cast<size_t>(build)], dumps[0]);
+        }
     }
     EXPECT_EQ(dumps[0]["children"][1]["components"][1]["fields"]["speed"], 9.0);
 
