@@ -171,7 +171,9 @@ protected:
                 << at << ": " << b.path << " " << Str(b.rect) << " is too small to press";
             for (const engine::Vector2& p : PressPoints(b.rect))
                 EXPECT_TRUE(PressLands(p, b.object)) << at << ": a press on " << b.path << " at " << p.x << "," << p.y << " lands elsewhere";
-            if (mrec) EXPECT_FALSE(Overlap(b.rect, *mrec)) << at << ": " << b.path << " lies under the medium rectangle " << Str(*mrec);
+            if (mrec) {
+                EXPECT_FALSE(Overlap(b.rect, *mrec)) << at << ": " << b.path << " lies under the medium rectangle " << Str(*mrec);
+            }
             for (size_t j = i + 1; j < buttons.size(); ++j)
                 EXPECT_FALSE(Overlap(b.rect, buttons[j].rect)) << at << ": " << b.path << " " << Str(b.rect) << " and "
                                                                 << buttons[j].path << " " << Str(buttons[j].rect);
