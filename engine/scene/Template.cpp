@@ -481,9 +481,9 @@ std::unique_ptr<GameObject> TemplateBuilder::BuildOne(const Template& t, std::st
     return g;
 }
 
-GameObject* InstantiateJson(const nlohmann::json& node, const std::string& file, Transform* parent) {
-    std::string error;
-    auto g = TemplateBuilder::BuildOne(node, file, error);
+namespace {
+// A detached build placed under parent (or at the active scene's top); a failed one says why.
+GameObject* PlaceBuilt(std::unique_ptr<GameObject> g, const std::string& error, Transform* parent) {
     if (!g) {
         LogError(error);
         return nullptr;
@@ -492,17 +492,18 @@ GameObject* InstantiateJson(const nlohmann::json& node, const std::string& file,
     SceneAccess::Adopt(std::move(g), parent, parent ? nullptr : SceneManager::GetActiveScene());
     return raw;
 }
+}  // namespace
+
+GameObject* InstantiateJson(const nlohmann::json& node, const std::string& file, Transform* parent) {
+    std::string error;
+    auto g = TemplateBuilder::BuildOne(node, file, error);
+    return PlaceBuilt(std::move(g), error, parent);
+}
 
 GameObject* Instantiate(const Template& t, Transform* parent) {
     std::string error;
     auto g = TemplateBuilder::BuildOne(t, error);
-    if (!g) {
-        LogError(error);
-        return nullptr;
-    }
-    GameObject* raw = g.get();
-    SceneAccess::Adopt(std::move(g), parent, parent ? nullptr : SceneManager::GetActiveScene());
-    return raw;
+    return PlaceBuilt(std::move(g), error, parent);
 }
 
 GameObject* Instantiate(const Prefab& t, Transform* parent) {
