@@ -48,9 +48,10 @@ protected:
         s.shots = {Shot{angle, 2.5, -1}};
         return s;
     }
-    static std::vector<engine::InputScriptEvent> Script(int level) {
+    static std::vector<engine::InputScriptEvent> Script(int level, ::Hero hero = ::Hero::Duskhand) {
         std::string error;
-        auto s = engine::InputScript::LoadFile(std::string(LEVELCHECK_SCRIPTS_DIR) + "/Duskhand/Level" + std::to_string(level) + ".input.json", error);
+        const std::string heroDir = hero == ::Hero::Voltclad ? "/Voltclad" : "/Duskhand";
+        auto s = engine::InputScript::LoadFile(std::string(LEVELCHECK_SCRIPTS_DIR) + heroDir + "/Level" + std::to_string(level) + ".input.json", error);
         EXPECT_TRUE(s) << error;
         return s ? *s : std::vector<engine::InputScriptEvent>{};
     }
@@ -142,13 +143,11 @@ TEST_F(LevelCheckTest, AnAttemptIsTheSameWhateverThisProcessPlayedBefore) {
 
 // A Voltclad script played first in the process, and again after other Voltclad attempts: the same game.
 TEST_F(LevelCheckTest, AVoltcladScriptIsTheSameFirstInTheProcessAndAfterOtherAttempts) {
-    std::string error;
-    auto script = engine::InputScript::LoadFile(std::string(LEVELCHECK_SCRIPTS_DIR) + "/Voltclad/Level1.input.json", error);
-    ASSERT_TRUE(script) << error;
     AttemptSpec plain;
     plain.hero = ::Hero::Voltclad;
     plain.level = 1;
-    plain.script = *script;
+    plain.script = Script(1, ::Hero::Voltclad);
+    ASSERT_FALSE(plain.script->empty());
     const AttemptResult first = RunAttempt(plain);
     AttemptSpec other = plain;
     other.script.reset();
@@ -211,13 +210,11 @@ void ExpectSameGame(const AttemptResult& a, const AttemptResult& b) {
 // attempt to the next. The same attempts played first thing in a process that parses them afresh give
 // the same games: a laser level's script, a throw released while a block moves.
 TEST_F(LevelCheckTest, AWorkerThatKeepsItsParsedTemplatesPlaysAsAProcessThatReadsThemAfresh) {
-    std::string error;
-    auto script = engine::InputScript::LoadFile(std::string(LEVELCHECK_SCRIPTS_DIR) + "/Voltclad/Level14.input.json", error);
-    ASSERT_TRUE(script) << error;
     AttemptSpec laser;
     laser.hero = ::Hero::Voltclad;
     laser.level = 14;
-    laser.script = *script;
+    laser.script = Script(14, ::Hero::Voltclad);
+    ASSERT_FALSE(laser.script->empty());
     AttemptSpec block = Throw(9, 60);
     block.shots[0].releaseFrame = 67;
     for (const AttemptSpec& spec : {laser, block}) {
