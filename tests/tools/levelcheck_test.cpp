@@ -55,6 +55,14 @@ protected:
         EXPECT_TRUE(s) << error;
         return s ? *s : std::vector<engine::InputScriptEvent>{};
     }
+    // An attempt that plays the level's own input script.
+    static AttemptSpec ScriptAttempt(::Hero hero, int level) {
+        AttemptSpec s;
+        s.hero = hero;
+        s.level = level;
+        s.script = Script(level, hero);
+        return s;
+    }
     static inline fs::path dir_;
     static inline bool ready_ = false;
 };
@@ -104,9 +112,7 @@ TEST_F(LevelCheckTest, AGeneratedThrowIsHeldUntilTheArmHasRisen) {
 }
 
 TEST_F(LevelCheckTest, TheScriptWinsAndItsNudgesTurnAndMoveTheRelease) {
-    AttemptSpec plain;
-    plain.level = 1;
-    plain.script = Script(1);
+    AttemptSpec plain = ScriptAttempt(::Hero::Duskhand, 1);
     const AttemptResult r = RunAttempt(plain);
     ASSERT_EQ(r.strokes.size(), 1u);
     ASSERT_TRUE(r.strokes[0].threw);
@@ -143,10 +149,7 @@ TEST_F(LevelCheckTest, AnAttemptIsTheSameWhateverThisProcessPlayedBefore) {
 
 // A Voltclad script played first in the process, and again after other Voltclad attempts: the same game.
 TEST_F(LevelCheckTest, AVoltcladScriptIsTheSameFirstInTheProcessAndAfterOtherAttempts) {
-    AttemptSpec plain;
-    plain.hero = ::Hero::Voltclad;
-    plain.level = 1;
-    plain.script = Script(1, ::Hero::Voltclad);
+    AttemptSpec plain = ScriptAttempt(::Hero::Voltclad, 1);
     ASSERT_FALSE(plain.script->empty());
     const AttemptResult first = RunAttempt(plain);
     AttemptSpec other = plain;
@@ -210,10 +213,7 @@ void ExpectSameGame(const AttemptResult& a, const AttemptResult& b) {
 // attempt to the next. The same attempts played first thing in a process that parses them afresh give
 // the same games: a laser level's script, a throw released while a block moves.
 TEST_F(LevelCheckTest, AWorkerThatKeepsItsParsedTemplatesPlaysAsAProcessThatReadsThemAfresh) {
-    AttemptSpec laser;
-    laser.hero = ::Hero::Voltclad;
-    laser.level = 14;
-    laser.script = Script(14, ::Hero::Voltclad);
+    AttemptSpec laser = ScriptAttempt(::Hero::Voltclad, 14);
     ASSERT_FALSE(laser.script->empty());
     AttemptSpec block = Throw(9, 60);
     block.shots[0].releaseFrame = 67;
