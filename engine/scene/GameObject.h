@@ -2,9 +2,12 @@
 // A game object: a name, a tag, an active flag, its transform, its components and its children. A scene
 // owns its root objects; an object owns its components and its children. Game code never deletes:
 // it calls Destroy, which takes effect at the end of the frame.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -13,6 +16,34 @@
 namespace engine {
 
 class Scene;
+
+namespace detail {
+// A component seen as a T. A complete object of one dynamic type always holds its T part (or none) at
+// the same distance from its Component part, so the answer of a dynamic_cast is kept per dynamic type:
+// lookups walk components of a few dozen types all frame long, and a failed dynamic_cast compares type
+// names as strings. The table is direct-mapped on the type's address; a clash only costs a cast.
+template <class T> T* ComponentAs(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else {
+        struct Slot {
+            const std::type_info* type;
+            std::ptrdiff_t delta;  // the T part's address minus the Component part's; -1: not a T
+        };
+        constexpr size_t kSlots = 64;
+        thread_local Slot slots[kSlots] = {};
+        const std::type_info* type = &typeid(*c);
+        Slot& slot = slots[(reinterpret_cast<uintptr_t>(type) >> 4) % kSlots];
+        if (slot.type != type) {
+            T* t = dynamic_cast<T*>(c);
+            slot.type = type;
+            slot.delta = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : -1;
+            return t;
+        }
+        return slot.delta < 0 ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + slot.delta);
+    }
+}
+}  // namespace detail
 
 class GameObject : public Object {
 public:
@@ -53,13 +84,13 @@ public:
 
     template <class T> T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) return t;
+            if (!c->destroyRequested_)
+                if (T* t = detail::ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) out.push_back(t);
+        AppendComponents(out);
         return out;
     }
     // Pre-order, this object first; only objects active in the hierarchy unless includeInactive.
@@ -75,7 +106,7 @@ public:
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
         Visit(includeInactive, [&](const GameObject* g) {
-            for (T* t : g->GetComponents<T>()) out.push_back(t);
+            g->AppendComponents(out);
             return true;
         });
         return out;
@@ -112,6 +143,11 @@ private:
         return true;
     }
     static std::unique_ptr<GameObject> MakeDetached(std::string name);
+    template <class T> void AppendComponents(std::vector<T*>& out) const {
+        for (auto& c : components_)
+            if (!c->destroyRequested_)
+                if (T* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
+    }
 
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
