@@ -29,10 +29,12 @@ float BoxCollider::ThinRadius(const Vector3& scale) const {
 Bounds BoxCollider::ComputeBounds() const {
     const Vector3 center = this->center;
     const Vector3 h = size.get() * 0.5f;
+    // TransformPoint's arithmetic on the world matrix, fetched once for the eight corners.
+    const Matrix4x4& m = transform->localToWorldMatrix();
     Vector3 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());
     for (int i = 0; i < 8; ++i) {
         const Vector3 corner = center + Vector3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
-        const Vector3 w = transform->TransformPoint(corner);
+        const Vector3 w = Vector3(m * Vector4(corner, 1.0f));
         mn = glm::min(mn, w);
         mx = glm::max(mx, w);
     }

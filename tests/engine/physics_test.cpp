@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -436,6 +437,172 @@ TEST_F(PhysicsTest, ARayAskedAgainSeesEveryChangeSinceItWasLastAsked) {
     ASSERT_LT(std::fabs(ball->transform->position().y), 0.5f);
     EXPECT_EQ(hits().size(), 1u) << "the ball fell";
 }
+
+// Asking about one collider must answer exactly what looking for it among every hit of the ray answers.
+struct OneColliderRay {
+    const char* name;
+    // Builds the scene and returns the collider asked about; may set the ray.
+    std::function<Collider*(Vector3& origin, Vector3& direction, float& length, QueryTriggers& triggers)> build;
+    bool meets;
+};
+
+class OneColliderRayTest : public PhysicsTest, public ::testing::WithParamInterface<OneColliderRay> {};
+
+TEST_P(OneColliderRayTest, AnswersAsTheWholeRayDoes) {
+    Box("Wall", {6, 0, 0}, {1, 4, 1});  // something else on every ray, in front of or beyond the target
+    Vector3 origin(-5, 0, 0), direction(1, 0, 0);
+    float length = 100;
+    QueryTriggers triggers = QueryTriggers::Collide;
+    Collider* target = GetParam().build(origin, direction, length, triggers);
+    ASSERT_NE(target, nullptr);
+    // The single test first: it must bring queued moves in itself.
+    const bool alone = Physics::RaycastMeets(*target, origin, direction, length, triggers);
+    bool among = false;
+    for (const RaycastHit& hit : Physics::RaycastAll(origin, direction, length, triggers)) among |= hit.collider == target;
+    EXPECT_EQ(alone, among);
+    EXPECT_EQ(alone, GetParam().meets);
+}
+
+Collider* Part(GameObject* body, const std::string& name, Vector3 local, Vector3 size) {
+    GameObject* g = GameObject::Create(name, body->transform);
+    g->transform->SetLocalPosition(local);
+    auto* box = g->AddComponent<BoxCollider>();
+    box->size = size;
+    return box;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OneColliderRayTest,
+    ::testing::Values(
+        OneColliderRay{"StaticBoxCrossed", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           return PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1})->GetComponent<Collider>();
+                       }, true},
+        OneColliderRay{"StaticBoxBesideTheRay", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           return PhysicsTest::Box("T", {0, 0.6f, 0}, {1, 0.1f, 1})->GetComponent<Collider>();
+                       }, false},
+        OneColliderRay{"RayTooShort", [](Vector3&, Vector3&, float& length, QueryTriggers&) -> Collider* {
+                           length = 4.4f;
+                           return PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1})->GetComponent<Collider>();
+                       }, false},
+        OneColliderRay{"RayEndsInside", [](Vector3&, Vector3&, float& length, QueryTriggers&) -> Collider* {
+                           length = 4.8f;
+                           return PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1})->GetComponent<Collider>();
+                       }, true},
+        OneColliderRay{"RayStartsInside", [](Vector3& origin, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           origin = Vector3(0.2f, 0, 0);
+                           return PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1})->GetComponent<Collider>();
+                       }, false},
+        OneColliderRay{"RayPointsAway", [](Vector3&, Vector3& direction, float&, QueryTriggers&) -> Collider* {
+                           direction = Vector3(-1, 0, 0);
+                           return PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1})->GetComponent<Collider>();
+                       }, false},
+        OneColliderRay{"ZeroDirection", [](Vector3&, Vector3& direction, float&, QueryTriggers&) -> Collider* {
+                           direction = Vector3(0, 0, 0);
+                           return PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1})->GetComponent<Collider>();
+                       }, false},
+        OneColliderRay{"NoLength", [](Vector3&, Vector3&, float& length, QueryTriggers&) -> Collider* {
+                           length = 0;
+                           return PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1})->GetComponent<Collider>();
+                       }, false},
+        // Along the rotated box's edge, through a corner of its bounds that the box does not fill.
+        OneColliderRay{"RotatedBoxWhoseBoundsOnlyTheRayCrosses", [](Vector3& origin, Vector3& direction, float&, QueryTriggers&) -> Collider* {
+                           origin = Vector3(-3, 3.9f, 0);
+                           direction = Vector3(1, -1, 0);
+                           GameObject* g = PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1});
+                           g->transform->SetRotation(Euler(0, 0, 45));
+                           return g->GetComponent<Collider>();
+                       }, false},
+        OneColliderRay{"RotatedBoxCrossedAtItsCorner", [](Vector3& origin, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           origin = Vector3(-5, 0.6f, 0);
+                           GameObject* g = PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1});
+                           g->transform->SetRotation(Euler(0, 0, 45));
+                           return g->GetComponent<Collider>();
+                       }, true},
+        OneColliderRay{"DiagonalRayThroughASphere", [](Vector3& origin, Vector3& direction, float&, QueryTriggers&) -> Collider* {
+                           origin = Vector3(-3, -3, 0);
+                           direction = Vector3(1, 1, 0);
+                           return PhysicsTest::Ball("T", {0, 0, 0}, 0.5f, false)->GetComponent<Collider>();
+                       }, true},
+        OneColliderRay{"TriggerCountsWhenTriggersCollide", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           auto* c = PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1})->GetComponent<BoxCollider>();
+                           c->isTrigger = true;
+                           Step();
+                           return c;
+                       }, true},
+        OneColliderRay{"TriggerIgnored", [](Vector3&, Vector3&, float&, QueryTriggers& triggers) -> Collider* {
+                           triggers = QueryTriggers::Ignore;
+                           auto* c = PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1})->GetComponent<BoxCollider>();
+                           c->isTrigger = true;
+                           Step();
+                           return c;
+                       }, false},
+        OneColliderRay{"TriggerRidingOnABody", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           GameObject* body = PhysicsTest::Ball("Body", {0, 3, 0}, 0.3f);
+                           body->GetComponent<Rigidbody>()->isKinematic = true;
+                           Collider* c = Part(body, "T", {0, -3, 0}, {1, 1, 1});
+                           c->isTrigger = true;
+                           Step();
+                           return c;
+                       }, true},
+        OneColliderRay{"SwitchedOff", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           auto* c = PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1})->GetComponent<BoxCollider>();
+                           c->SetEnabled(false);
+                           return c;
+                       }, false},
+        OneColliderRay{"ObjectSwitchedOff", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           GameObject* g = PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1});
+                           g->SetActive(false);
+                           return g->GetComponent<Collider>();
+                       }, false},
+        OneColliderRay{"MovedOntoTheRayJustNow", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           GameObject* g = PhysicsTest::Box("T", {0, 5, 0}, {1, 1, 1});
+                           Step();
+                           g->transform->SetPosition({0, 0, 0});
+                           return g->GetComponent<Collider>();
+                       }, true},
+        OneColliderRay{"MovedOffTheRayJustNow", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           GameObject* g = PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1});
+                           Step();
+                           g->transform->SetPosition({0, 5, 0});
+                           return g->GetComponent<Collider>();
+                       }, false},
+        OneColliderRay{"OnlyPartOfABody", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           GameObject* body = PhysicsTest::Box("Body", {0, 0, 0}, {1, 1, 1}, true);
+                           body->GetComponent<Rigidbody>()->isKinematic = true;
+                           return Part(body, "T", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+                       }, true},
+        // The ray crosses the body's other part only.
+        OneColliderRay{"OtherPartOfTheBodyCrossed", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           GameObject* body = PhysicsTest::Box("Body", {0, 0, 0}, {1, 1, 1}, true);
+                           body->GetComponent<Rigidbody>()->isKinematic = true;
+                           return Part(body, "T", {0, 2, 0}, {1, 1, 1});
+                       }, false},
+        OneColliderRay{"PartOfAMovedBody", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           GameObject* body = PhysicsTest::Box("Body", {0, 0, 0}, {1, 1, 1}, true);
+                           body->GetComponent<Rigidbody>()->isKinematic = true;
+                           Collider* c = Part(body, "T", {0, 2, 0}, {1, 1, 1});
+                           Step();
+                           body->transform->SetPosition({0, -2, 0});
+                           return c;
+                       }, true},
+        OneColliderRay{"TheOnlyColliderOfABody", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           GameObject* body = PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1}, true);
+                           body->GetComponent<Rigidbody>()->isKinematic = true;
+                           return body->GetComponent<Collider>();
+                       }, true},
+        // A body whose colliders are all off has an empty shape; its collider is not in the world.
+        OneColliderRay{"BodyWithItsColliderOff", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           GameObject* body = PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1}, true);
+                           body->GetComponent<Rigidbody>()->isKinematic = true;
+                           body->GetComponent<Collider>()->SetEnabled(false);
+                           return body->GetComponent<Collider>();
+                       }, false},
+        OneColliderRay{"BodySwitchedOffItsColliderStaysOn", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           GameObject* body = PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1}, true);
+                           body->GetComponent<Rigidbody>()->SetEnabled(false);
+                           return body->GetComponent<Collider>();
+                       }, true}),
+    [](const ::testing::TestParamInfo<OneColliderRay>& info) { return std::string(info.param.name); });
 
 // A collider that is on keeps its box between changes: each kind of change must reach it.
 TEST_F(PhysicsTest, AColliderBoxFollowsEveryChangeOfItsPlacementAndShape) {
