@@ -119,6 +119,7 @@ std::vector<RaycastHit> Cast(const Vector3& origin, const Vector3& direction, fl
 // Whether the world's ray test would reach this object at all: its broadphase box against the ray, in
 // the arithmetic Bullet's own ray walk of the box tree uses (a box that contains this one passes
 // whenever this one does, so testing the object's own box is testing the whole path to it).
+// (Our world's broadphase is a btDbvtBroadphase: its proxies are btDbvtProxy.)
 bool RayReachesBox(const btVector3& from, const btVector3& to, const btBroadphaseProxy* proxy) {
     const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
     if (!leaf) return false;
@@ -220,17 +221,19 @@ std::vector<Collider*> Physics::BodiesNear(const Vector3& center, float radius) 
     PhysicsWorld& pw = PhysicsWorld::Get();
     if (!pw.hasWorld()) return {};
     pw.Sync(false);
-    struct Boxes : btBroadphaseAabbCallback {
-        std::vector<Collider*> found;
-        bool process(const btBroadphaseProxy* proxy) override {
-            if (proxy->m_collisionFilterGroup & kOnBodies)
-                PhysicsWorld::CollidersOf(static_cast<const btCollisionObject*>(proxy->m_clientObject), found);
-            return true;
-        }
-    } cb;
+    // Every body's broadphase box against the sphere's, the test the broadphase's own box walk makes
+    // at its leaves (a node's box holds its leaves', so nothing else decides). A level holds a few
+    // dozen objects and the watched box covers most of it: one pass over them beats walking the trees.
     const btVector3 r(radius, radius, radius);
-    pw.world().getBroadphase()->aabbTest(bt::V(center) - r, bt::V(center) + r, cb);
-    std::vector<Collider*>& out = cb.found;
+    const btDbvtVolume box = btDbvtVolume::FromMM(bt::V(center) - r, bt::V(center) + r);
+    std::vector<Collider*> out;
+    const btCollisionObjectArray& objects = pw.world().getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        const btBroadphaseProxy* proxy = objects[i]->getBroadphaseHandle();
+        if (!proxy || !(proxy->m_collisionFilterGroup & kOnBodies)) continue;
+        const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
+        if (leaf && Intersect(leaf->volume, box)) PhysicsWorld::CollidersOf(objects[i], out);
+    }
     out.erase(std::remove_if(out.begin(), out.end(), [](Collider* c) { return !c->attachedRigidbody(); }), out.end());
     std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
     out.erase(std::unique(out.begin(), out.end()), out.end());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RegisterPhysics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -603,6 +605,62 @@ INSTANTIATE_TEST_SUITE_P(
                            return body->GetComponent<Collider>();
                        }, true}),
     [](const ::testing::TestParamInfo<OneColliderRay>& info) { return std::string(info.param.name); });
+
+// The broad look walks the bodies itself; it must find what the broadphase's own box walk finds.
+TEST_F(PhysicsTest, TheBroadLookFindsWhatTheBroadphaseWalkFinds) {
+    Box("Wall", {0, -1, 0}, {8, 1, 1});
+    GameObject* ball = Ball("Ball", {-2, 1, 0}, 0.3f);
+    ball->GetComponent<Rigidbody>()->useGravity = false;
+    ball->GetComponent<Rigidbody>()->SetVelocity({1.5f, 0, 0});
+    GameObject* figure = Box("Figure", {2, 1, 0}, {0.5f, 1, 0.5f}, true);
+    figure->GetComponent<Rigidbody>()->isKinematic = true;
+    GameObject* arm = Box("Arm", {2.6f, 1.3f, 0}, {0.8f, 0.2f, 0.2f});
+    arm->transform->SetParent(figure->transform, true);
+    GameObject* rider = GameObject::Create("Rider", ball->transform);
+    rider->transform->SetLocalPosition({0, 0.6f, 0});
+    auto* riderTrigger = rider->AddComponent<SphereCollider>();
+    riderTrigger->radius = 0.2f;
+    riderTrigger->isTrigger = true;
+    GameObject* bone = Box("Bone", {0, 2.5f, 0}, {0.3f, 0.3f, 0.3f}, true);
+    bone->GetComponent<Rigidbody>()->isKinematic = true;
+    bone->GetComponent<Collider>()->SetEnabled(false);  // a body with an empty shape
+    GameObject* mover = Box("Mover", {5, 3, 0}, {0.4f, 0.4f, 0.4f}, true);
+    mover->GetComponent<Rigidbody>()->isKinematic = true;
+    Step(3);
+    mover->transform->SetPosition({-1, 0.5f, 0});  // moved by code since the step
+
+    auto walk = [](Vector3 center, float radius) {
+        struct Boxes : btBroadphaseAabbCallback {
+            std::vector<Collider*> found;
+            bool process(const btBroadphaseProxy* proxy) override {
+                if (proxy->m_collisionFilterGroup & (PhysicsWorld::kKinematic | PhysicsWorld::kDynamic | PhysicsWorld::kBodyTrigger))
+                    PhysicsWorld::CollidersOf(static_cast<const btCollisionObject*>(proxy->m_clientObject), found);
+                return true;
+            }
+        } cb;
+        const btVector3 r(radius, radius, radius), c(center.x, center.y, center.z);
+        PhysicsWorld::Get().world().getBroadphase()->aabbTest(c - r, c + r, cb);
+        std::vector<Collider*>& out = cb.found;
+        out.erase(std::remove_if(out.begin(), out.end(), [](Collider* x) { return !x->attachedRigidbody(); }), out.end());
+        std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    };
+    int nonEmpty = 0, partial = 0;
+    for (float radius : {0.0f, 0.25f, 0.9f, 2.5f, 8.0f})
+        for (float x = -4; x <= 4; x += 0.35f)
+            for (float y = -1.5f; y <= 3.5f; y += 0.35f) {
+                const std::vector<Collider*> near = Physics::BodiesNear({x, y, 0}, radius);
+                ASSERT_EQ(near, walk({x, y, 0}, radius)) << "at (" << x << ", " << y << ") radius " << radius;
+                nonEmpty += !near.empty();
+                partial += !near.empty() && near.size() < 5;
+            }
+    EXPECT_GT(nonEmpty, 100);
+    EXPECT_GT(partial, 100);
+    // Both see the mover where code put it, and the empty body never.
+    const std::vector<Collider*> around = Physics::BodiesNear({-1, 0.5f, 0}, 0.1f);
+    EXPECT_EQ(around, std::vector<Collider*>{mover->GetComponent<Collider>()});
+}
 
 // A collider that is on keeps its box between changes: each kind of change must reach it.
 TEST_F(PhysicsTest, AColliderBoxFollowsEveryChangeOfItsPlacementAndShape) {
