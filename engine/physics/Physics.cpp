@@ -227,12 +227,17 @@ std::vector<Collider*> Physics::BodiesNear(const Vector3& center, float radius) 
     const btVector3 r(radius, radius, radius);
     const btDbvtVolume box = btDbvtVolume::FromMM(bt::V(center) - r, bt::V(center) + r);
     std::vector<Collider*> out;
+    out.reserve(64);
     const btCollisionObjectArray& objects = pw.world().getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i) {
-        const btBroadphaseProxy* proxy = objects[i]->getBroadphaseHandle();
+        const btCollisionObject* o = objects[i];
+        const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
         if (!proxy || !(proxy->m_collisionFilterGroup & kOnBodies)) continue;
+        // A body made of no collider (an animated figure's bone) stands for nothing.
+        if (o->getUserIndex() == PhysicsWorld::kBody && static_cast<const Rigidbody*>(o->getUserPointer())->colliders().empty())
+            continue;
         const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
-        if (leaf && Intersect(leaf->volume, box)) PhysicsWorld::CollidersOf(objects[i], out);
+        if (leaf && Intersect(leaf->volume, box)) PhysicsWorld::CollidersOf(o, out);
     }
     out.erase(std::remove_if(out.begin(), out.end(), [](Collider* c) { return !c->attachedRigidbody(); }), out.end());
     std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -697,6 +698,48 @@ TEST_F(PhysicsTest, AColliderBoxFollowsEveryChangeOfItsPlacementAndShape) {
     const float y = holder->transform->position().y;
     EXPECT_LT(y, -0.3f);
     expect({3, y + 2, 0}, {4, 2, 2}, "its body fell");
+}
+
+// A box's bounds are the min and max of its eight corners as TransformPoint places them, bit for bit
+// (whatever shortcut computes them): rotated, mirrored, scaled through a parent, off-centre.
+TEST_F(PhysicsTest, ABoxsBoundsAreItsCornersExactly) {
+    struct Case {
+        Vector3 parentPos, parentEuler, parentScale, pos, euler, scale, center, size;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}},
+        {{0.3f, -7, 2}, {0, 0, 33}, {1, 1, 1}, {1.1f, 2.2f, 0}, {10, 20, 30}, {1, 1, 1}, {0.25f, 0, 0}, {2, 0.5f, 1}},
+        {{-4, 1e3f, 0}, {90, 0, 45}, {2, -1, 0.5f}, {0.1f, 0.2f, 0.3f}, {0, 180, 0}, {-1, 3, 1}, {0, -0.7f, 1}, {0.01f, 5, 0.3f}},
+        {{1e-3f, 0, -1e-3f}, {-17, 5, 271}, {0.1f, 0.1f, 0.1f}, {123.456f, -0.001f, 0}, {0, 0, -89.5f}, {7, 7, 7}, {3, 3, 3}, {-1, 2, -0.5f}},
+    };
+    for (const Case& k : cases) {
+        GameObject* parent = GameObject::Create("Parent");
+        parent->transform->SetPosition(k.parentPos);
+        parent->transform->SetRotation(Euler(k.parentEuler.x, k.parentEuler.y, k.parentEuler.z));
+        parent->transform->SetLocalScale(k.parentScale);
+        GameObject* g = GameObject::Create("Box", parent->transform);
+        g->transform->SetLocalPosition(k.pos);
+        g->transform->SetLocalRotation(Euler(k.euler.x, k.euler.y, k.euler.z));
+        g->transform->SetLocalScale(k.scale);
+        auto* box = g->AddComponent<BoxCollider>();
+        box->center = k.center;
+        box->size = k.size;
+        const Vector3 h = k.size * 0.5f;
+        Vector3 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());
+        for (int i = 0; i < 8; ++i) {
+            const Vector3 w = g->transform->TransformPoint(k.center + Vector3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z));
+            mn = glm::min(mn, w);
+            mx = glm::max(mx, w);
+        }
+        const Bounds expected = Bounds::FromMinMax(mn, mx);
+        const Bounds b = box->bounds();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(b.center[i], expected.center[i]) << "case " << (&k - cases) << " axis " << i;
+            EXPECT_EQ(b.extents[i], expected.extents[i]) << "case " << (&k - cases) << " axis " << i;
+        }
+        Destroy(parent);
+        Step();
+    }
 }
 
 enum class Release { DestroyJoint, SwitchAnchorOff };
