@@ -29,10 +29,17 @@ float BoxCollider::ThinRadius(const Vector3& scale) const {
 Bounds BoxCollider::ComputeBounds() const {
     const Vector3 center = this->center;
     const Vector3 h = size.get() * 0.5f;
+    // TransformPoint's arithmetic, (m0 x + m1 y) + (m2 z + m3), with each column's products taken once:
+    // a corner's coordinates take one of two values on each axis.
+    const Matrix4x4& m = transform->localToWorldMatrix();
+    const Vector3 c0(m[0]), c1(m[1]), c2(m[2]), c3(m[3]);
+    const Vector3 lo = center + (-h), hi = center + h;
+    const Vector3 xs[2] = {c0 * lo.x, c0 * hi.x};
+    const Vector3 ys[2] = {c1 * lo.y, c1 * hi.y};
+    const Vector3 zs[2] = {c2 * lo.z + c3, c2 * hi.z + c3};
     Vector3 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());
     for (int i = 0; i < 8; ++i) {
-        const Vector3 corner = center + Vector3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
-        const Vector3 w = transform->TransformPoint(corner);
+        const Vector3 w = (xs[i & 1] + ys[(i >> 1) & 1]) + zs[(i >> 2) & 1];
         mn = glm::min(mn, w);
         mx = glm::max(mx, w);
     }

@@ -1,6 +1,7 @@
 #include "engine/physics/Collider.h"
 
 #include <btBulletCollisionCommon.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -20,6 +21,12 @@ Rigidbody* Collider::attachedRigidbody() const {
     if (live_) return owner_;
     if (!CanBePartOfBody() || !gameObject) return nullptr;
     return gameObject->GetComponentInParent<Rigidbody>();
+}
+
+btCollisionObject* Collider::carrier() const {
+    if (!live_) return nullptr;
+    if (isPart_) return owner_ ? owner_->body_.get() : nullptr;
+    return object_.get();
 }
 
 bool Collider::Contains(const Vector3& p) const { return Distance(ClosestPoint(p), p) <= 1e-6f; }

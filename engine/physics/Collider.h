@@ -72,6 +72,10 @@ protected:
 private:
     friend class PhysicsWorld;
     friend class Rigidbody;
+    friend class Physics;
+    // The Bullet object that carries this collider while it is on (its own, or its body's when it is a
+    // part of the body's shape), or null.
+    btCollisionObject* carrier() const;
     bool live_ = false;
     // What the next sync has to bring to Bullet (the collider is queued while any is set).
     bool queued_ = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
 #include "engine/async/Time.h"
 #include "engine/base/FrameHooks.h"
 #include "engine/physics/BulletMath.h"
@@ -114,6 +116,28 @@ std::vector<RaycastHit> Cast(const Vector3& origin, const Vector3& direction, fl
     return out;
 }
 
+// Whether the world's ray test would reach this object at all: its broadphase box against the ray, in
+// the arithmetic Bullet's own ray walk of the box tree uses (a box that contains this one passes
+// whenever this one does, so testing the object's own box is testing the whole path to it).
+// (Our world's broadphase is a btDbvtBroadphase: its proxies are btDbvtProxy.)
+bool RayReachesBox(const btVector3& from, const btVector3& to, const btBroadphaseProxy* proxy) {
+    const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
+    if (!leaf) return false;
+    btVector3 dir = to - from;
+    dir.normalize();
+    btVector3 inverse;
+    unsigned int signs[3];
+    for (int i = 0; i < 3; ++i) {
+        inverse[i] = dir[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[i];
+        signs[i] = inverse[i] < 0.0;
+    }
+    const btScalar lambdaMax = dir.dot(to - from);
+    const btVector3 zero(0, 0, 0);
+    const btVector3 bounds[2] = {leaf->volume.Mins() - zero, leaf->volume.Maxs() - zero};
+    btScalar tmin = 1.f;
+    return btRayAabb2(from, inverse, signs, bounds, tmin, 0.f, lambdaMax);
+}
+
 struct Overlaps : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* probe = nullptr;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -151,6 +175,37 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
     return Cast(origin, direction, maxDistance, triggers);
 }
 
+bool Physics::RaycastMeets(const Collider& collider, const Vector3& origin, const Vector3& direction, float maxDistance,
+                           QueryTriggers triggers) {
+    // Cast's way to its hits, for one object: the same ray, the same filters, the same rule for a ray
+    // that starts inside.
+    const Vector3 dir = Normalized(direction);
+    if (dir == vec::zero || !(maxDistance > 0)) return false;
+    PhysicsWorld& pw = PhysicsWorld::Get();
+    if (!pw.hasWorld()) return false;
+    pw.Sync(false);
+    if (triggers == QueryTriggers::Ignore && collider.isTrigger) return false;
+    btCollisionObject* object = collider.carrier();
+    if (!object || !object->getBroadphaseHandle()) return false;  // not in the world: no ray meets it
+    AllHits cb;
+    cb.m_collisionFilterGroup = PhysicsWorld::kQuery;
+    cb.m_collisionFilterMask = QueryMask(triggers);
+    if (!cb.needsCollision(object->getBroadphaseHandle())) return false;
+    const float length = std::min(maxDistance, kLongestRay);
+    const btVector3 from = bt::V(origin), to = bt::V(origin + dir * length);
+    if (!RayReachesBox(from, to, object->getBroadphaseHandle())) return false;
+    btTransform fromPose, toPose;
+    fromPose.setIdentity();
+    fromPose.setOrigin(from);
+    toPose.setIdentity();
+    toPose.setOrigin(to);
+    btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(), object->getWorldTransform(), cb);
+    const bool met = std::any_of(cb.hits.begin(), cb.hits.end(), [&collider](const AllHits::Hit& h) {
+        return PhysicsWorld::ColliderOf(h.object, h.index) == &collider;
+    });
+    return met && !collider.Contains(origin);
+}
+
 std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, QueryTriggers triggers) {
     return Overlap(center, radius, triggers, QueryMask(triggers));
 }
@@ -166,17 +221,24 @@ std::vector<Collider*> Physics::BodiesNear(const Vector3& center, float radius) 
     PhysicsWorld& pw = PhysicsWorld::Get();
     if (!pw.hasWorld()) return {};
     pw.Sync(false);
-    struct Boxes : btBroadphaseAabbCallback {
-        std::vector<Collider*> found;
-        bool process(const btBroadphaseProxy* proxy) override {
-            if (proxy->m_collisionFilterGroup & kOnBodies)
-                PhysicsWorld::CollidersOf(static_cast<const btCollisionObject*>(proxy->m_clientObject), found);
-            return true;
-        }
-    } cb;
+    // Every body's broadphase box against the sphere's, the test the broadphase's own box walk makes
+    // at its leaves (a node's box holds its leaves', so nothing else decides). A level holds a few
+    // dozen objects and the watched box covers most of it: one pass over them beats walking the trees.
     const btVector3 r(radius, radius, radius);
-    pw.world().getBroadphase()->aabbTest(bt::V(center) - r, bt::V(center) + r, cb);
-    std::vector<Collider*>& out = cb.found;
+    const btDbvtVolume box = btDbvtVolume::FromMM(bt::V(center) - r, bt::V(center) + r);
+    std::vector<Collider*> out;
+    out.reserve(64);
+    const btCollisionObjectArray& objects = pw.world().getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        const btCollisionObject* o = objects[i];
+        const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        if (!proxy || !(proxy->m_collisionFilterGroup & kOnBodies)) continue;
+        // A body made of no collider (an animated figure's bone) stands for nothing.
+        if (o->getUserIndex() == PhysicsWorld::kBody && static_cast<const Rigidbody*>(o->getUserPointer())->colliders().empty())
+            continue;
+        const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
+        if (leaf && Intersect(leaf->volume, box)) PhysicsWorld::CollidersOf(o, out);
+    }
     out.erase(std::remove_if(out.begin(), out.end(), [](Collider* c) { return !c->attachedRigidbody(); }), out.end());
     std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
     out.erase(std::unique(out.begin(), out.end()), out.end());

@@ -27,6 +27,10 @@ public:
     static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                               float maxDistance = kInfinity,
                                               QueryTriggers triggers = QueryTriggers::Collide);
+    // Whether `collider` is among RaycastAll's hits for the same ray (the same answer, and the same sync
+    // of what moved), found by testing that collider alone instead of the whole world.
+    static bool RaycastMeets(const Collider& collider, const Vector3& origin, const Vector3& direction,
+                             float maxDistance = kInfinity, QueryTriggers triggers = QueryTriggers::Collide);
     // Every collider touching or inside the sphere, once each, oldest collider first.
     static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius,
                                                 QueryTriggers triggers = QueryTriggers::Collide);

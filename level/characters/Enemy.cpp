@@ -75,13 +75,9 @@ engine::Task<> Enemy::LookAroundDelay(int from, int to) {
 void Enemy::OnAim(engine::Vector3 from, engine::Vector3 to) {
     const engine::Vector3 origin(from.x, from.y, 0.0f);
     const engine::Vector3 direction(to.x - from.x, to.y - from.y, 0.0f);
-    bool crossed = false;
-    if (const engine::BoxCollider* body = BoxCollider.Get())
-        for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(origin, direction, kAimRayLength))
-            if (hit.collider == body) {
-                crossed = true;
-                break;
-            }
+    // Only its own body matters: the ray is tested against that alone.
+    const engine::BoxCollider* body = BoxCollider.Get();
+    const bool crossed = body && engine::Physics::RaycastMeets(*body, origin, direction, kAimRayLength);
     if (crossed) {
         if (_isPlayScare) return;
         _isPlayScare = true;

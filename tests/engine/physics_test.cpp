@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RegisterPhysics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -437,6 +441,228 @@ TEST_F(PhysicsTest, ARayAskedAgainSeesEveryChangeSinceItWasLastAsked) {
     EXPECT_EQ(hits().size(), 1u) << "the ball fell";
 }
 
+// Asking about one collider must answer exactly what looking for it among every hit of the ray answers.
+struct OneColliderRay {
+    const char* name;
+    // Builds the scene and returns the collider asked about; may set the ray.
+    std::function<Collider*(Vector3& origin, Vector3& direction, float& length, QueryTriggers& triggers)> build;
+    bool meets;
+};
+
+class OneColliderRayTest : public PhysicsTest, public ::testing::WithParamInterface<OneColliderRay> {};
+
+TEST_P(OneColliderRayTest, AnswersAsTheWholeRayDoes) {
+    Box("Wall", {6, 0, 0}, {1, 4, 1});  // something else on every ray, in front of or beyond the target
+    Vector3 origin(-5, 0, 0), direction(1, 0, 0);
+    float length = 100;
+    QueryTriggers triggers = QueryTriggers::Collide;
+    Collider* target = GetParam().build(origin, direction, length, triggers);
+    ASSERT_NE(target, nullptr);
+    // The single test first: it must bring queued moves in itself.
+    const bool alone = Physics::RaycastMeets(*target, origin, direction, length, triggers);
+    bool among = false;
+    for (const RaycastHit& hit : Physics::RaycastAll(origin, direction, length, triggers)) among |= hit.collider == target;
+    EXPECT_EQ(alone, among);
+    EXPECT_EQ(alone, GetParam().meets);
+}
+
+Collider* Part(GameObject* body, const std::string& name, Vector3 local, Vector3 size) {
+    GameObject* g = GameObject::Create(name, body->transform);
+    g->transform->SetLocalPosition(local);
+    auto* box = g->AddComponent<BoxCollider>();
+    box->size = size;
+    return box;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OneColliderRayTest,
+    ::testing::Values(
+        OneColliderRay{"StaticBoxCrossed", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           return PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1})->GetComponent<Collider>();
+                       }, true},
+        OneColliderRay{"StaticBoxBesideTheRay", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           return PhysicsTest::Box("T", {0, 0.6f, 0}, {1, 0.1f, 1})->GetComponent<Collider>();
+                       }, false},
+        OneColliderRay{"RayTooShort", [](Vector3&, Vector3&, float& length, QueryTriggers&) -> Collider* {
+                           length = 4.4f;
+                           return PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1})->GetComponent<Collider>();
+                       }, false},
+        OneColliderRay{"RayEndsInside", [](Vector3&, Vector3&, float& length, QueryTriggers&) -> Collider* {
+                           length = 4.8f;
+                           return PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1})->GetComponent<Collider>();
+                       }, true},
+        OneColliderRay{"RayStartsInside", [](Vector3& origin, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           origin = Vector3(0.2f, 0, 0);
+                           return PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1})->GetComponent<Collider>();
+                       }, false},
+        OneColliderRay{"RayPointsAway", [](Vector3&, Vector3& direction, float&, QueryTriggers&) -> Collider* {
+                           direction = Vector3(-1, 0, 0);
+                           return PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1})->GetComponent<Collider>();
+                       }, false},
+        OneColliderRay{"ZeroDirection", [](Vector3&, Vector3& direction, float&, QueryTriggers&) -> Collider* {
+                           direction = Vector3(0, 0, 0);
+                           return PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1})->GetComponent<Collider>();
+                       }, false},
+        OneColliderRay{"NoLength", [](Vector3&, Vector3&, float& length, QueryTriggers&) -> Collider* {
+                           length = 0;
+                           return PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1})->GetComponent<Collider>();
+                       }, false},
+        // Along the rotated box's edge, through a corner of its bounds that the box does not fill.
+        OneColliderRay{"RotatedBoxWhoseBoundsOnlyTheRayCrosses", [](Vector3& origin, Vector3& direction, float&, QueryTriggers&) -> Collider* {
+                           origin = Vector3(-3, 3.9f, 0);
+                           direction = Vector3(1, -1, 0);
+                           GameObject* g = PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1});
+                           g->transform->SetRotation(Euler(0, 0, 45));
+                           return g->GetComponent<Collider>();
+                       }, false},
+        OneColliderRay{"RotatedBoxCrossedAtItsCorner", [](Vector3& origin, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           origin = Vector3(-5, 0.6f, 0);
+                           GameObject* g = PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1});
+                           g->transform->SetRotation(Euler(0, 0, 45));
+                           return g->GetComponent<Collider>();
+                       }, true},
+        OneColliderRay{"DiagonalRayThroughASphere", [](Vector3& origin, Vector3& direction, float&, QueryTriggers&) -> Collider* {
+                           origin = Vector3(-3, -3, 0);
+                           direction = Vector3(1, 1, 0);
+                           return PhysicsTest::Ball("T", {0, 0, 0}, 0.5f, false)->GetComponent<Collider>();
+                       }, true},
+        OneColliderRay{"TriggerCountsWhenTriggersCollide", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           auto* c = PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1})->GetComponent<BoxCollider>();
+                           c->isTrigger = true;
+                           Step();
+                           return c;
+                       }, true},
+        OneColliderRay{"TriggerIgnored", [](Vector3&, Vector3&, float&, QueryTriggers& triggers) -> Collider* {
+                           triggers = QueryTriggers::Ignore;
+                           auto* c = PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1})->GetComponent<BoxCollider>();
+                           c->isTrigger = true;
+                           Step();
+                           return c;
+                       }, false},
+        OneColliderRay{"TriggerRidingOnABody", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           GameObject* body = PhysicsTest::Ball("Body", {0, 3, 0}, 0.3f);
+                           body->GetComponent<Rigidbody>()->isKinematic = true;
+                           Collider* c = Part(body, "T", {0, -3, 0}, {1, 1, 1});
+                           c->isTrigger = true;
+                           Step();
+                           return c;
+                       }, true},
+        OneColliderRay{"SwitchedOff", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           auto* c = PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1})->GetComponent<BoxCollider>();
+                           c->SetEnabled(false);
+                           return c;
+                       }, false},
+        OneColliderRay{"ObjectSwitchedOff", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           GameObject* g = PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1});
+                           g->SetActive(false);
+                           return g->GetComponent<Collider>();
+                       }, false},
+        OneColliderRay{"MovedOntoTheRayJustNow", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           GameObject* g = PhysicsTest::Box("T", {0, 5, 0}, {1, 1, 1});
+                           Step();
+                           g->transform->SetPosition({0, 0, 0});
+                           return g->GetComponent<Collider>();
+                       }, true},
+        OneColliderRay{"MovedOffTheRayJustNow", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           GameObject* g = PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1});
+                           Step();
+                           g->transform->SetPosition({0, 5, 0});
+                           return g->GetComponent<Collider>();
+                       }, false},
+        OneColliderRay{"OnlyPartOfABody", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           GameObject* body = PhysicsTest::Box("Body", {0, 0, 0}, {1, 1, 1}, true);
+                           body->GetComponent<Rigidbody>()->isKinematic = true;
+                           return Part(body, "T", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+                       }, true},
+        // The ray crosses the body's other part only.
+        OneColliderRay{"OtherPartOfTheBodyCrossed", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           GameObject* body = PhysicsTest::Box("Body", {0, 0, 0}, {1, 1, 1}, true);
+                           body->GetComponent<Rigidbody>()->isKinematic = true;
+                           return Part(body, "T", {0, 2, 0}, {1, 1, 1});
+                       }, false},
+        OneColliderRay{"PartOfAMovedBody", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           GameObject* body = PhysicsTest::Box("Body", {0, 0, 0}, {1, 1, 1}, true);
+                           body->GetComponent<Rigidbody>()->isKinematic = true;
+                           Collider* c = Part(body, "T", {0, 2, 0}, {1, 1, 1});
+                           Step();
+                           body->transform->SetPosition({0, -2, 0});
+                           return c;
+                       }, true},
+        OneColliderRay{"TheOnlyColliderOfABody", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           GameObject* body = PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1}, true);
+                           body->GetComponent<Rigidbody>()->isKinematic = true;
+                           return body->GetComponent<Collider>();
+                       }, true},
+        // A body whose colliders are all off has an empty shape; its collider is not in the world.
+        OneColliderRay{"BodyWithItsColliderOff", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           GameObject* body = PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1}, true);
+                           body->GetComponent<Rigidbody>()->isKinematic = true;
+                           body->GetComponent<Collider>()->SetEnabled(false);
+                           return body->GetComponent<Collider>();
+                       }, false},
+        OneColliderRay{"BodySwitchedOffItsColliderStaysOn", [](Vector3&, Vector3&, float&, QueryTriggers&) -> Collider* {
+                           GameObject* body = PhysicsTest::Box("T", {0, 0, 0}, {1, 1, 1}, true);
+                           body->GetComponent<Rigidbody>()->SetEnabled(false);
+                           return body->GetComponent<Collider>();
+                       }, true}),
+    [](const ::testing::TestParamInfo<OneColliderRay>& info) { return std::string(info.param.name); });
+
+// The broad look walks the bodies itself; it must find what the broadphase's own box walk finds.
+TEST_F(PhysicsTest, TheBroadLookFindsWhatTheBroadphaseWalkFinds) {
+    Box("Wall", {0, -1, 0}, {8, 1, 1});
+    GameObject* ball = Ball("Ball", {-2, 1, 0}, 0.3f);
+    ball->GetComponent<Rigidbody>()->useGravity = false;
+    ball->GetComponent<Rigidbody>()->SetVelocity({1.5f, 0, 0});
+    GameObject* figure = Box("Figure", {2, 1, 0}, {0.5f, 1, 0.5f}, true);
+    figure->GetComponent<Rigidbody>()->isKinematic = true;
+    GameObject* arm = Box("Arm", {2.6f, 1.3f, 0}, {0.8f, 0.2f, 0.2f});
+    arm->transform->SetParent(figure->transform, true);
+    GameObject* rider = GameObject::Create("Rider", ball->transform);
+    rider->transform->SetLocalPosition({0, 0.6f, 0});
+    auto* riderTrigger = rider->AddComponent<SphereCollider>();
+    riderTrigger->radius = 0.2f;
+    riderTrigger->isTrigger = true;
+    GameObject* bone = Box("Bone", {0, 2.5f, 0}, {0.3f, 0.3f, 0.3f}, true);
+    bone->GetComponent<Rigidbody>()->isKinematic = true;
+    bone->GetComponent<Collider>()->SetEnabled(false);  // a body with an empty shape
+    GameObject* mover = Box("Mover", {5, 3, 0}, {0.4f, 0.4f, 0.4f}, true);
+    mover->GetComponent<Rigidbody>()->isKinematic = true;
+    Step(3);
+    mover->transform->SetPosition({-1, 0.5f, 0});  // moved by code since the step
+
+    auto walk = [](Vector3 center, float radius) {
+        struct Boxes : btBroadphaseAabbCallback {
+            std::vector<Collider*> found;
+            bool process(const btBroadphaseProxy* proxy) override {
+                if (proxy->m_collisionFilterGroup & (PhysicsWorld::kKinematic | PhysicsWorld::kDynamic | PhysicsWorld::kBodyTrigger))
+                    PhysicsWorld::CollidersOf(static_cast<const btCollisionObject*>(proxy->m_clientObject), found);
+                return true;
+            }
+        } cb;
+        const btVector3 r(radius, radius, radius), c(center.x, center.y, center.z);
+        PhysicsWorld::Get().world().getBroadphase()->aabbTest(c - r, c + r, cb);
+        std::vector<Collider*>& out = cb.found;
+        out.erase(std::remove_if(out.begin(), out.end(), [](Collider* x) { return !x->attachedRigidbody(); }), out.end());
+        std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    };
+    int nonEmpty = 0, partial = 0;
+    for (float radius : {0.0f, 0.25f, 0.9f, 2.5f, 8.0f})
+        for (float x = -4; x <= 4; x += 0.35f)
+            for (float y = -1.5f; y <= 3.5f; y += 0.35f) {
+                const std::vector<Collider*> near = Physics::BodiesNear({x, y, 0}, radius);
+                ASSERT_EQ(near, walk({x, y, 0}, radius)) << "at (" << x << ", " << y << ") radius " << radius;
+                nonEmpty += !near.empty();
+                partial += !near.empty() && near.size() < 5;
+            }
+    EXPECT_GT(nonEmpty, 100);
+    EXPECT_GT(partial, 100);
+    // Both see the mover where code put it, and the empty body never.
+    const std::vector<Collider*> around = Physics::BodiesNear({-1, 0.5f, 0}, 0.1f);
+    EXPECT_EQ(around, std::vector<Collider*>{mover->GetComponent<Collider>()});
+}
+
 // A collider that is on keeps its box between changes: each kind of change must reach it.
 TEST_F(PhysicsTest, AColliderBoxFollowsEveryChangeOfItsPlacementAndShape) {
     GameObject* holder = GameObject::Create("Holder");
@@ -472,6 +698,48 @@ TEST_F(PhysicsTest, AColliderBoxFollowsEveryChangeOfItsPlacementAndShape) {
     const float y = holder->transform->position().y;
     EXPECT_LT(y, -0.3f);
     expect({3, y + 2, 0}, {4, 2, 2}, "its body fell");
+}
+
+// A box's bounds are the min and max of its eight corners as TransformPoint places them, bit for bit
+// (whatever shortcut computes them): rotated, mirrored, scaled through a parent, off-centre.
+TEST_F(PhysicsTest, ABoxsBoundsAreItsCornersExactly) {
+    struct Case {
+        Vector3 parentPos, parentEuler, parentScale, pos, euler, scale, center, size;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}},
+        {{0.3f, -7, 2}, {0, 0, 33}, {1, 1, 1}, {1.1f, 2.2f, 0}, {10, 20, 30}, {1, 1, 1}, {0.25f, 0, 0}, {2, 0.5f, 1}},
+        {{-4, 1e3f, 0}, {90, 0, 45}, {2, -1, 0.5f}, {0.1f, 0.2f, 0.3f}, {0, 180, 0}, {-1, 3, 1}, {0, -0.7f, 1}, {0.01f, 5, 0.3f}},
+        {{1e-3f, 0, -1e-3f}, {-17, 5, 271}, {0.1f, 0.1f, 0.1f}, {123.456f, -0.001f, 0}, {0, 0, -89.5f}, {7, 7, 7}, {3, 3, 3}, {-1, 2, -0.5f}},
+    };
+    for (const Case& k : cases) {
+        GameObject* parent = GameObject::Create("Parent");
+        parent->transform->SetPosition(k.parentPos);
+        parent->transform->SetRotation(Euler(k.parentEuler.x, k.parentEuler.y, k.parentEuler.z));
+        parent->transform->SetLocalScale(k.parentScale);
+        GameObject* g = GameObject::Create("Box", parent->transform);
+        g->transform->SetLocalPosition(k.pos);
+        g->transform->SetLocalRotation(Euler(k.euler.x, k.euler.y, k.euler.z));
+        g->transform->SetLocalScale(k.scale);
+        auto* box = g->AddComponent<BoxCollider>();
+        box->center = k.center;
+        box->size = k.size;
+        const Vector3 h = k.size * 0.5f;
+        Vector3 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());
+        for (int i = 0; i < 8; ++i) {
+            const Vector3 w = g->transform->TransformPoint(k.center + Vector3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z));
+            mn = glm::min(mn, w);
+            mx = glm::max(mx, w);
+        }
+        const Bounds expected = Bounds::FromMinMax(mn, mx);
+        const Bounds b = box->bounds();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(b.center[i], expected.center[i]) << "case " << (&k - cases) << " axis " << i;
+            EXPECT_EQ(b.extents[i], expected.extents[i]) << "case " << (&k - cases) << " axis " << i;
+        }
+        Destroy(parent);
+        Step();
+    }
 }
 
 enum class Release { DestroyJoint, SwitchAnchorOff };
