@@ -141,11 +141,17 @@ void Animator::BindClip(const AnimationClip& clip) {
     }
 }
 
-int Animator::ChooseState() const {
-    for (size_t i = 0; i < controller->states.size(); ++i) {
-        const AnimatorState& st = controller->states[i];
-        if (!st.condition.empty() && GetBool(st.condition)) return static_cast<int>(i);
-    }
+void Animator::HashConditions() {
+    conditionIds_.clear();
+    for (const AnimatorState& st : controller->states)
+        conditionIds_.push_back(st.condition.empty() ? std::nullopt : std::optional<int>(StringToHash(st.condition)));
+}
+
+int Animator::ChooseState() {
+    // The parameter ids of the states' conditions, hashed once per controller rather than every frame.
+    if (conditionIds_.size() != controller->states.size()) HashConditions();
+    for (size_t i = 0; i < conditionIds_.size(); ++i)
+        if (conditionIds_[i] && GetBool(*conditionIds_[i])) return static_cast<int>(i);
     return controller->defaultState;
 }
 
@@ -195,6 +201,7 @@ void Animator::Evaluate(float deltaTime) {
         currentTime_ = nextTime_ = 0;
         fade_ = 0;
         fromSnapshot_ = false;
+        HashConditions();
     }
     if (bindingDirty_) Bind();
 

@@ -9,6 +9,7 @@
 // the controller or of an override animates: from the playing state, or the channel's rest value
 // (its value when first bound) when that state does not animate it.
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -81,7 +82,8 @@ private:
 
     void Bind();
     void BindClip(const AnimationClip& clip);
-    int ChooseState() const;
+    int ChooseState();
+    void HashConditions();
     const AnimationClip* PlayingClip(int state) const;
     void Sample(int state, double time, Pose& out) const;
     void Apply(const Pose& pose);
@@ -107,6 +109,9 @@ private:
     Pose lastPose_;
     Pose pose_, to_;  // scratch for the pose being made (their memory is kept between frames)
     std::vector<Transform*> applied_;  // the bones the last Apply set (scratch)
+    // Per controller state, the id of its condition's parameter (none for a state without one). A
+    // controller's states are fixed once an animator plays it (a new controller is hashed again).
+    std::vector<std::optional<int>> conditionIds_;
 };
 
 }  // namespace engine

@@ -31,7 +31,7 @@ template <class I> GameObject* FindHandler(GameObject* g) {
     for (; g; g = g->parentObject()) {
         if (!g->activeInHierarchy()) continue;
         for (auto& c : g->components())
-            if (c->enabled() && !c->destroyRequested() && dynamic_cast<I*>(c.get())) return g;
+            if (c->enabled() && !c->destroyRequested() && detail::ComponentAs<I>(c.get())) return g;
     }
     return nullptr;
 }
@@ -41,9 +41,9 @@ template <class I, class F> void Send(GameObject* g, const char* what, F&& fn) {
     if (!g || !g->activeInHierarchy()) return;
     std::vector<Ref<Component>> targets;
     for (auto& c : g->components())
-        if (c->enabled() && !c->destroyRequested() && dynamic_cast<I*>(c.get())) targets.emplace_back(c.get());
+        if (c->enabled() && !c->destroyRequested() && detail::ComponentAs<I>(c.get())) targets.emplace_back(c.get());
     for (auto& r : targets)
-        if (Component* c = r.Get()) World::Call(c, what, [&] { fn(*dynamic_cast<I*>(c)); });
+        if (Component* c = r.Get()) World::Call(c, what, [&] { fn(*detail::ComponentAs<I>(c)); });
 }
 
 float ScaleOf(GameObject* g) {

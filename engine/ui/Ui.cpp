@@ -30,9 +30,11 @@ State& S() {
     return s;
 }
 
+// The first enabled graphic on the object. Asked of every object of every canvas in each frame the
+// pointer is held, so through the kept per-type cast rather than a dynamic_cast of each component.
 Graphic* GraphicOf(const GameObject* g) {
     for (auto& c : g->components())
-        if (auto* gr = dynamic_cast<Graphic*>(c.get()); gr && gr->enabled() && !gr->destroyRequested()) return gr;
+        if (auto* gr = detail::ComponentAs<Graphic>(c.get()); gr && gr->enabled() && !gr->destroyRequested()) return gr;
     return nullptr;
 }
 Mask* MaskOf(const GameObject* g) {

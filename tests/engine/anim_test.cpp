@@ -113,6 +113,35 @@ TEST_F(AnimTest, SetBoolSwitchesStateWithACrossFadeSteppedFrameByFrame) {
     EXPECT_EQ(animator->currentState(), "Aim");
 }
 
+// States are chosen by their conditions' parameters: a parameter of another name never counts, and a
+// new controller of the same shape chooses by its own conditions, not the last one's.
+TEST_F(AnimTest, ANewControllerChoosesByItsOwnConditions) {
+    Write("Anim/Swapped", R"({"default": "Idle", "crossFade": 0, "states": [
+        {"name": "Aim", "clip": "Aim", "condition": "IsDance"},
+        {"name": "Dance", "clip": "Dance1", "condition": "IsAim"},
+        {"name": "Idle", "clip": "Idle", "condition": "IsIdle"}]})");
+    animator->SetBool("IsDancing", true);  // near in name, but not a condition
+    Step();
+    EXPECT_EQ(animator->currentState(), "Idle");
+
+    animator->SetBool("IsDance", true);
+    Step();
+    EXPECT_EQ(animator->nextState(), "Dance");
+
+    animator->controller = Resources::Load<AnimatorController>("Anim/Swapped");
+    ASSERT_NE(animator->controller, nullptr);
+    Step();
+    EXPECT_EQ(animator->currentState(), "Aim") << "IsDance is the swapped controller's Aim";
+    animator->SetBool("IsDance", false);
+    animator->SetBool(Animator::StringToHash("IsAim"), true);
+    Step();
+    EXPECT_EQ(animator->currentState(), "Dance");
+    animator->SetBool("IsAim", false);
+    animator->SetBool("IsIdle", true);
+    Step();
+    EXPECT_EQ(animator->currentState(), "Idle");
+}
+
 TEST_F(AnimTest, AnInterruptedFadeStartsFromThePoseOnScreen) {
     Step();
     animator->SetBool("IsAim", true);

@@ -218,6 +218,85 @@ TEST_F(UiTest, TheTopmostTargetInDrawOrderWins) {
     EXPECT_EQ(Ui::Canvases().front()->gameObject, high);
 }
 
+// The hits one gets by asking each object's components with dynamic_cast which graphic it has and
+// each graphic on its own whether it holds the point, in draw order and with the mask rule: what the
+// pointer's walk (through the kept per-type casts) must agree with, on every kind of object a canvas
+// holds.
+void ReferenceHits(GameObject* g, Vector2 p, bool clipped, std::vector<GameObject*>& hits) {
+    if (!g->activeInHierarchy()) return;
+    Graphic* graphic = nullptr;
+    for (auto& c : g->components())
+        if (auto* gr = dynamic_cast<Graphic*>(c.get()); gr && gr->enabled() && !gr->destroyRequested()) {
+            graphic = gr;
+            break;
+        }
+    if (graphic && !clipped && graphic->raycastTarget && graphic->Raycast(p)) hits.push_back(g);
+    Mask* mask = g->GetComponent<Mask>();
+    if (graphic && mask && mask->enabled() && !graphic->Raycast(p)) clipped = true;
+    for (Transform* child : g->transform->children()) ReferenceHits(child->gameObject, p, clipped, hits);
+}
+
+TEST_F(UiTest, RaycastAllAgreesWithAskingEachGraphicOnItsOwn) {
+    GameObject* low = MakeCanvas(0, "Low");
+    GameObject* high = MakeCanvas(1, "High");
+    high->GetComponent<Canvas>()->matchWidthOrHeight = 1;
+
+    // Stretched, scaled, nested three deep, with a pivot off the centre.
+    Image* panel = Box(low, {-100, 200}, {-200, -600}, "Panel");
+    panel->GetComponent<RectTransform>()->anchorMin = {0, 0};
+    panel->GetComponent<RectTransform>()->anchorMax = {1, 1};
+    panel->transform->SetLocalScale({0.8f, 1.25f, 1});
+    Image* row = Box(panel->gameObject, {30, -150}, {500, 120}, "Row");
+    row->GetComponent<RectTransform>()->pivot = {0, 1};
+    row->transform->SetLocalScale({-1, 1, 1});  // mirrored
+    Image* cell = Box(row->gameObject, {60, 0}, {90, 90}, "Cell");
+    cell->GetComponent<RectTransform>()->anchorMin = cell->GetComponent<RectTransform>()->anchorMax = {1, 0.5f};
+    // A plain object in between: what is under it lays out in the screen, not in the panel.
+    GameObject* plain = GameObject::Create("Plain", panel->transform);
+    Image* loose = Box(plain, {-300, -500}, {250, 250}, "Loose");
+    // A canvas inside a canvas lays out in its parent's rectangle.
+    GameObject* inner = GameObject::Create("Inner", row->transform);
+    inner->AddComponent<Canvas>();
+    Image* innerBox = Box(inner, {0, 0}, {200, 60}, "InnerBox");
+    // A mask that clips its children, a child past it, a graphic that is no target, one disabled, one
+    // switched off, and a graphic without a rectangle.
+    Image* mask = Box(low, {250, -400}, {300, 300}, "Mask");
+    mask->gameObject->AddComponent<Mask>();
+    Image* spill = Box(mask->gameObject, {100, 100}, {600, 600}, "Spill");
+    Image* ghost = Box(spill->gameObject, {0, 0}, {100, 100}, "Ghost");
+    ghost->raycastTarget = false;
+    Box(ghost->gameObject, {20, 0}, {100, 100}, "UnderGhost");
+    Image* off = Box(spill->gameObject, {-50, 0}, {400, 400}, "Disabled");
+    off->SetEnabled(false);
+    Box(off->gameObject, {0, 0}, {80, 80}, "UnderDisabled");
+    Box(low, {0, 0}, {700, 700}, "Hidden")->gameObject->SetActive(false);
+    GameObject* bare = GameObject::Create("Bare", low->transform);
+    bare->AddComponent<Image>();
+    Image* top = Box(high, {0, -700}, {900, 200}, "Top");
+    Box(top->gameObject, {0, 0}, {100, 400}, "TopChild");
+    (void)cell, (void)loose, (void)innerBox;
+
+    for (Vector2 size : {Vector2(1080, 1920), Vector2(720, 1600)}) {
+        Screen::SetSize(static_cast<int>(size.x), static_cast<int>(size.y));
+        int hitPoints = 0, deepHits = 0;
+        for (float y = 2; y < size.y; y += 17.5f)
+            for (float x = 3; x < size.x; x += 13.25f) {
+                const Vector2 p(x, y);
+                std::vector<GameObject*> want;
+                ReferenceHits(low, p, false, want);
+                ReferenceHits(high, p, false, want);
+                std::reverse(want.begin(), want.end());
+                const auto got = Ui::RaycastAll(p);
+                ASSERT_EQ(got, want) << "at " << x << ", " << y << " on " << size.x << " x " << size.y;
+                hitPoints += !got.empty();
+                deepHits += got.size() >= 3;
+            }
+        // The table is only worth something where the shapes are hit, and stacked.
+        EXPECT_GT(hitPoints, 1000) << size.x;
+        EXPECT_GT(deepHits, 50) << size.x;
+    }
+}
+
 TEST_F(UiTest, PointerOverUiFollowsTheLastPointerPosition) {
     GameObject* canvas = MakeCanvas();
     Box(canvas, {0, 0}, {200, 200});
