@@ -1,6 +1,7 @@
 #include "engine/anim/Animator.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/base/Log.h"
 #include "engine/scene/GameObject.h"
@@ -184,10 +185,28 @@ void Animator::Apply(const Pose& pose) {
                                c.scale ? &pose[i].scale : nullptr);
         applied_.push_back(t);
     }
+    // Whether a bone lies below another one that was set: every ancestor up to the scene's root is
+    // looked up, in a small open-addressed table of the bones set (a linear search of the whole list
+    // for each ancestor of each bone was most of this pass).
+    size_t slots = 16;
+    while (slots < 2 * applied_.size()) slots *= 2;
+    appliedSet_.assign(slots, nullptr);
+    const size_t mask = slots - 1;
+    auto slotOf = [mask](const Transform* t) { return (reinterpret_cast<uintptr_t>(t) >> 4) & mask; };
+    for (Transform* t : applied_) {
+        size_t i = slotOf(t);
+        while (appliedSet_[i]) i = (i + 1) & mask;
+        appliedSet_[i] = t;
+    }
+    auto applied = [&](const Transform* p) {
+        for (size_t i = slotOf(p);; i = (i + 1) & mask) {
+            if (appliedSet_[i] == p) return true;
+            if (!appliedSet_[i]) return false;
+        }
+    };
     for (Transform* t : applied_) {
         bool below = false;
-        for (Transform* p = t->parent(); p && !below; p = p->parent())
-            below = std::find(applied_.begin(), applied_.end(), p) != applied_.end();
+        for (Transform* p = t->parent(); p && !below; p = p->parent()) below = applied(p);
         if (!below) t->NotifyChanged();
     }
 }

@@ -108,7 +108,8 @@ private:
     Pose snapshot_;
     Pose lastPose_;
     Pose pose_, to_;  // scratch for the pose being made (their memory is kept between frames)
-    std::vector<Transform*> applied_;  // the bones the last Apply set (scratch)
+    std::vector<Transform*> applied_;     // the bones the last Apply set (scratch)
+    std::vector<Transform*> appliedSet_;  // the same as a hashed table (scratch)
     // Per controller state, the id of its condition's parameter (none for a state without one). A
     // controller's states are fixed once an animator plays it (a new controller is hashed again).
     std::vector<std::optional<int>> conditionIds_;

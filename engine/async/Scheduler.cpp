@@ -41,6 +41,7 @@ void RunWaits(std::vector<Wait>& list) {
     auto waits = std::move(list);
     list.clear();
     std::vector<Wait> keep;
+    keep.reserve(waits.size());  // most waits go on waiting: one allocation, not a doubling series
     const int frame = Time::frameCount();
     for (auto& w : waits) {
         auto& co = w.co;

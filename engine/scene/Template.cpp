@@ -458,7 +458,7 @@ std::unique_ptr<GameObject> TemplateBuilder::BuildTemplateRoot(const Template& t
     }
     Impl b(t.file());
     std::unique_ptr<BuildPlan> recording;
-    if (!t.plan_ && ++t.builds_ >= 2) {
+    if (!t.plan_) {
         recording = std::make_unique<BuildPlan>();
         b.rec = recording.get();
         b.recBase = g_depth;
@@ -534,8 +534,22 @@ GameObject* Instantiate(const Prefab& t, const Vector3& position, const Quaterni
 }
 
 namespace {
-std::unique_ptr<GameObject> CloneTree(GameObject* src, CloneMap& map, std::vector<std::pair<Component*, Component*>>& pairs);
+// A component of the original, its clone, and their registered type (looked up once, for both passes).
+struct ClonePair {
+    Component* src;
+    Component* dst;
+    const TypeInfo* type;
+};
+std::unique_ptr<GameObject> CloneTree(GameObject* src, CloneMap& map, std::vector<ClonePair>& pairs);
+
+// How many objects and components a clone of g maps (an upper bound: what is being destroyed is
+// counted too), so the map and the pair list are sized once rather than grown along the way.
+size_t CloneCount(const GameObject* g) {
+    size_t n = 1 + g->components().size();
+    for (const Transform* child : g->transform->children()) n += CloneCount(child->gameObject);
+    return n;
 }
+}  // namespace
 
 GameObject* Instantiate(GameObject* original, Transform* parent, bool worldPositionStays) {
     if (!original) {
@@ -543,12 +557,13 @@ GameObject* Instantiate(GameObject* original, Transform* parent, bool worldPosit
         return nullptr;
     }
     CloneMap map;
-    std::vector<std::pair<Component*, Component*>> pairs;
+    std::vector<ClonePair> pairs;
+    const size_t count = CloneCount(original);
+    map.map.reserve(count);
+    pairs.reserve(count);
     auto clone = CloneTree(original, map, pairs);
-    for (auto& [src, dst] : pairs) {
-        const TypeInfo* ti = ComponentRegistry::Of(*src);
-        for (const FieldInfo& f : ti->fields) f.copy(*dst, *src, map);
-    }
+    for (const ClonePair& p : pairs)
+        for (const FieldInfo& f : p.type->fields) f.copy(*p.dst, *p.src, map);
     GameObject* raw = clone.get();
     if (worldPositionStays) {
         const Vector3 wp = original->transform->position();
@@ -567,7 +582,7 @@ GameObject* Instantiate(GameObject* original, const Vector3& position, const Qua
 }
 
 namespace {
-std::unique_ptr<GameObject> CloneTree(GameObject* src, CloneMap& map, std::vector<std::pair<Component*, Component*>>& pairs) {
+std::unique_ptr<GameObject> CloneTree(GameObject* src, CloneMap& map, std::vector<ClonePair>& pairs) {
     auto g = SceneAccess::MakeDetached(src->name);
     g->tag = src->tag;
     SceneAccess::SetActiveFlag(g.get(), src->activeSelf());
@@ -587,7 +602,7 @@ std::unique_ptr<GameObject> CloneTree(GameObject* src, CloneMap& map, std::vecto
         made->SetEnabled(c->enabled());
         Component* dst = g->Attach(std::move(made), false);
         map.map[c.get()] = dst;
-        pairs.emplace_back(c.get(), dst);
+        pairs.push_back({c.get(), dst, ti});
     }
     for (Transform* child : src->transform->children()) {
         if (child->gameObject->destroyRequested()) continue;

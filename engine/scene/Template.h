@@ -34,11 +34,11 @@ private:
     friend class TemplateBuilder;
     std::string path_, file_;
     nlohmann::json root_;
-    // What building this template did, step by step, recorded on its second build (a template built
-    // once is never recorded) and replayed from then on: the same objects, components and field
-    // values in the same order, without looking up again what the first builds looked up and checked.
+    // What building this template did, step by step, recorded on its first sound build and replayed
+    // from the second on (a level is built once an attempt, each prefab in it once a copy): the same
+    // objects, components and field values in the same order, without looking up again what the first
+    // build looked up and checked.
     mutable std::shared_ptr<const BuildPlan> plan_;
-    mutable unsigned builds_ = 0;
 };
 using Prefab = std::shared_ptr<Template>;
 

@@ -232,6 +232,75 @@ TEST_F(AnimTest, ClipsInterpolateLoopAndHoldOnTheirOwnObject) {
     EXPECT_EQ(button->transform->localPosition(), Vector3(4, 0, 0));
 }
 
+// A bone set by the animator has its world placement worked out afresh, whether a bone above it was
+// set too (told with it), only one further up, or none: a table of figures from a few bones to many,
+// some bones between animated ones left unanimated, each read every frame so that a stale placement
+// would show.
+TEST_F(AnimTest, EveryAnimatedBoneFollowsItsPoseInTheWorld) {
+    struct Case {
+        int bones;
+        int animatedEvery;  // every n-th bone has a track (bone 0, the figure's own object, among them)
+        bool rootAnimated;
+    };
+    const Case cases[] = {{3, 1, true}, {6, 2, false}, {12, 3, true}, {40, 2, false}, {90, 5, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE("bones " + std::to_string(k.bones) + ", every " + std::to_string(k.animatedEvery));
+        GameObject* root = GameObject::Create("Rig");
+        root->transform->SetLocalPosition({1, 2, 0});
+        GameObject* fig = GameObject::Create("Fig", root->transform);
+        // Bone b hangs under bone (b - 1) / 2: a binary tree, 0 the figure itself.
+        std::vector<Transform*> bones{fig->transform};
+        std::vector<std::string> paths{""};
+        for (int b = 1; b < k.bones; ++b) {
+            const int parent = (b - 1) / 2;
+            Transform* t = GameObject::Create("B" + std::to_string(b), bones[static_cast<size_t>(parent)])->transform;
+            t->SetLocalPosition({0.5f, 0.25f * static_cast<float>(b % 3), 0});
+            bones.push_back(t);
+            paths.push_back(paths[static_cast<size_t>(parent)].empty() ? t->gameObject->name
+                                                                         : paths[static_cast<size_t>(parent)] + "/" + t->gameObject->name);
+        }
+        auto clip = std::make_shared<AnimationClip>();
+        clip->name = "Wave" + std::to_string(k.bones);
+        clip->length = 1;
+        clip->loop = true;
+        for (int b = 0; b < k.bones; ++b) {
+            if (b % k.animatedEvery != 0 || (b == 0 && !k.rootAnimated)) continue;
+            AnimationClip::Track track;
+            track.path = paths[static_cast<size_t>(b)];
+            const float x = 0.1f * static_cast<float>(b % 7);
+            track.position = {{0, {x, 0.5f, 0}}, {1, {x + 1, 0.5f, 0}}};
+            track.rotation = {{0, Euler({0, 0, 0})}, {1, Euler({0, 0, 40.0f + static_cast<float>(b)})}};
+            clip->tracks.push_back(track);
+        }
+        auto controller = std::make_shared<AnimatorController>();
+        AnimatorState state;
+        state.name = "Wave";
+        state.clip = clip;
+        controller->states.push_back(state);
+        auto* a = fig->AddComponent<Animator>();
+        a->controller = controller;
+
+        for (int frame = 0; frame < 20; ++frame) {
+            Step();
+            for (size_t b = 0; b < bones.size(); ++b) {
+                // The placement made afresh from the local values, the scene's root down.
+                Matrix4x4 m(1.0f);
+                std::vector<const Transform*> chain;
+                for (const Transform* t = bones[b]; t; t = t->parent()) chain.push_back(t);
+                for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                    m = m * glm::translate(Matrix4x4(1.0f), (*it)->localPosition()) * glm::mat4_cast((*it)->localRotation()) *
+                        glm::scale(Matrix4x4(1.0f), (*it)->localScale());
+                const Vector3 want(m[3]);
+                const Vector3 got = bones[b]->position();
+                ASSERT_NEAR(got.x, want.x, 1e-4f) << "bone " << b << ", frame " << frame;
+                ASSERT_NEAR(got.y, want.y, 1e-4f) << "bone " << b << ", frame " << frame;
+            }
+        }
+        Destroy(root);
+        Step();
+    }
+}
+
 TEST_F(AnimTest, AMissingTrackPathLogsOnceAndTheRestPlays) {
     Write("Anim/Clips/Broken", R"({"length": 1, "tracks": [{"path": "Body/Leg", "rotation": [[0, 0, 0, 50]]},
         {"path": "Body/Arm", "rotation": [[0, 0, 0, 60]]}]})");

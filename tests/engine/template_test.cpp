@@ -292,7 +292,7 @@ nlohmann::json DumpTree(const GameObject* g) {
 }
 
 // A template built again and again (every attempt of the level checker builds the main scene's prefabs)
-// is played back from its second build's record from the third on: every build makes the same objects,
+// is played back from its first build's record from the second on: every build makes the same objects,
 // its references point into its own copy, and what a deep build refuses stays refused.
 TEST_F(TemplateTest, RebuildsOfATemplateMakeTheSameObjects) {
     Write("Prefabs/Part.json", R"({"name":"Part","tag":"Enemy","components":[{"type":"Linker","count":7,"label":"part"}],
