@@ -110,7 +110,9 @@ std::vector<engine::Ref<engine::Collider>> PortalTrigger::Entered(const engine::
     std::vector<const engine::Collider*> before;
     before.reserve(_inside.size());
     for (const auto& c : _inside) before.push_back(c.Get());
-    const auto wasInside = [&before](const engine::Collider* c) { return std::find(before.begin(), before.end(), c) != before.end(); };
+    const auto wasInside = [&before](const engine::Collider* c) {
+        return std::find(before.begin(), before.end(), c) != before.end();
+    };
     std::vector<engine::Ref<engine::Collider>> entered;
     for (const auto& c : inside)
         if (!wasInside(c.Get())) entered.push_back(c);
