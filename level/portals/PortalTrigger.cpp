@@ -13,8 +13,10 @@ namespace Blocks {
 
 namespace {
 
-bool Contains(const std::vector<engine::Ref<engine::Collider>>& list, const engine::Collider* c) {
-    return std::any_of(list.begin(), list.end(), [c](const engine::Ref<engine::Collider>& r) { return r.Get() == c; });
+// The lists are empty on most looks: that answer takes no call.
+inline bool Contains(const std::vector<engine::Ref<engine::Collider>>& list, const engine::Collider* c) {
+    return !list.empty() &&
+           std::any_of(list.begin(), list.end(), [c](const engine::Ref<engine::Collider>& r) { return r.Get() == c; });
 }
 
 // The bodies portals moved to their exits, each with its place in the count of jumps told. A look only
@@ -103,15 +105,23 @@ std::vector<engine::Ref<engine::Collider>> PortalTrigger::Entered(const engine::
                 if (moving(c) && !Contains(inside, c)) inside.emplace_back(c);
         }
     }
+    // What was inside at the last look, read once for every test below (one gone since reads as none;
+    // nothing is destroyed during the look).
+    std::vector<const engine::Collider*> before;
+    before.reserve(_inside.size());
+    for (const auto& c : _inside) before.push_back(c.Get());
+    const auto wasInside = [&before](const engine::Collider* c) {
+        return std::find(before.begin(), before.end(), c) != before.end();
+    };
     std::vector<engine::Ref<engine::Collider>> entered;
     for (const auto& c : inside)
-        if (!Contains(_inside, c.Get())) entered.push_back(c);
+        if (!wasInside(c.Get())) entered.push_back(c);
 
     // Bodies that were near at the last look and crossed the capsule since, without being inside at
     // either look.
     for (const Seen& seen : _near) {
         engine::Collider* c = seen.collider.Get();
-        if (!c || Contains(inside, c) || Contains(_inside, c) || Contains(entered, c)) continue;
+        if (!c || Contains(inside, c) || wasInside(c) || Contains(entered, c)) continue;
         // Switched off or hidden since (an exploded rocket, one put away): it went nowhere.
         if (!c->enabled() || !c->gameObject->activeInHierarchy()) continue;
         // Sent on by a portal since: its way from there is no path through this one.
