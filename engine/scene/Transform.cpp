@@ -1,6 +1,7 @@
 #include "engine/scene/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/scene/GameObject.h"
@@ -9,8 +10,23 @@
 
 namespace engine {
 
+namespace {
+uint64_t g_lastWorldStamp = 0;
+
+template <class T> bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+}  // namespace
+
 void Transform::ComputeWorld() const {
     if (!worldDirty_) return;
+    const uint64_t parentStamp = parent_ ? (parent_->ComputeWorld(), parent_->worldStamp_) : 0;
+    // Told it changed, yet made of the same bits as last time (an animation holding its pose, a parent
+    // set back where it was): the same arithmetic would give the same matrix, so it keeps the one it has
+    // (and its inverse).
+    if (parentStamp == builtFrom_.parentStamp && SameBits(localPosition_, builtFrom_.position) &&
+        SameBits(localRotation_, builtFrom_.rotation) && SameBits(localScale_, builtFrom_.scale)) {
+        worldDirty_ = false;
+        return;
+    }
     Matrix4x4 local = glm::translate(Matrix4x4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                       glm::scale(Matrix4x4(1.0f), localScale_);
     if (parent_) {
@@ -20,6 +36,8 @@ void Transform::ComputeWorld() const {
         world_ = local;
         worldRotation_ = localRotation_;
     }
+    builtFrom_ = {parentStamp, localPosition_, localRotation_, localScale_};
+    worldStamp_ = ++g_lastWorldStamp;
     worldDirty_ = false;
     inverseValid_ = false;
 }
