@@ -90,6 +90,9 @@ public:
     static void BeginPlacementPass();
     static void EndPlacementPass();
 
+    // The local matrix translate(p) * rotate(q) * scale(s): the same bits as glm's product of the three.
+    static Matrix4x4 ComposeLocal(const Vector3& p, const Quaternion& q, const Vector3& s);
+
     void AddListener(TransformListener* l);
     void RemoveListener(TransformListener* l);
     // Set by code changes of this transform or an ancestor; cleared by whoever reads it.

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,6 +48,14 @@ std::string FirstDifference(const Matrix4x4& got, const Matrix4x4& want) {
     return "";
 }
 
+std::string Describe(const Vector3& p, const Quaternion& q, const Vector3& s) {
+    std::ostringstream o;
+    o.precision(9);
+    o << "p(" << p.x << "," << p.y << "," << p.z << ") q(" << q.w << "," << q.x << "," << q.y << "," << q.z << ") s(" << s.x
+      << "," << s.y << "," << s.z << ")";
+    return o.str();
+}
+
 bool SameBits(const Quaternion& a, const Quaternion& b) {
     return std::bit_cast<uint32_t>(a.w) == std::bit_cast<uint32_t>(b.w) && std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
            std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) && std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
@@ -53,6 +64,86 @@ bool SameBits(const Quaternion& a, const Quaternion& b) {
 struct TransformWorldTest : testing_support::WorldTest {};
 
 }  // namespace
+
+TEST(TransformMatrix, ComposeLocalMatchesGlmBitForBitOnSpecialValues) {
+    // Zeros of both signs, units, halves, values too small or too large for their products, and the
+    // rotations a level uses most: none, quarter and half turns about one axis, and their negatives.
+    const std::vector<float> scalars = {0.0f, kNegZero, 1.0f, -1.0f, 0.5f, -2.0f, 1e-30f, -1e-30f, 1e-42f, 3e30f};
+    const float h = std::sqrt(0.5f);
+    const std::vector<Quaternion> rotations = {
+        Quaternion(1, 0, 0, 0),         Quaternion(-1, 0, 0, 0),        Quaternion(1, kNegZero, kNegZero, kNegZero),
+        Quaternion(0, 1, 0, 0),         Quaternion(0, 0, 1, 0),         Quaternion(0, 0, 0, 1),
+        Quaternion(kNegZero, 0, 0, -1), Quaternion(h, h, 0, 0),         Quaternion(h, 0, h, 0),
+        Quaternion(h, 0, 0, h),         Quaternion(h, 0, 0, -h),        Quaternion(-h, kNegZero, kNegZero, h),
+        Quaternion(0.5f, 0.5f, 0.5f, 0.5f), glm::normalize(Quaternion(0.9f, 0, 0, 0.1f)), Euler(0, 180, 0), Euler(0, 0, 90),
+        Euler(90, 0, 0),                Euler(0, -90, 0),
+    };
+    int cases = 0;
+    for (const Quaternion& q : rotations)
+        for (float a : scalars)
+            for (float b : scalars) {
+                // Positions and scales with every pairing of the specials on two axes, the third fixed.
+                const std::vector<std::pair<Vector3, Vector3>> ps = {
+                    {{a, b, 0.0f}, {1, 1, 1}},     {{a, kNegZero, b}, {b, a, 1}}, {{kNegZero, a, b}, {1, b, a}},
+                    {{b, -a, kNegZero}, {a, a, b}}, {{0, 0, 0}, {a, b, kNegZero}}, {{1, -1, 2}, {kNegZero, a, b}},
+                };
+                for (const auto& [p, s] : ps) {
+                    ++cases;
+                    const std::string diff = FirstDifference(Transform::ComposeLocal(p, q, s), GlmLocal(p, q, s));
+                    ASSERT_EQ(diff, "") << Describe(p, q, s);
+                }
+            }
+    EXPECT_GT(cases, 10000);
+}
+
+TEST(TransformMatrix, ComposeLocalMatchesGlmBitForBitOnRandomValues) {
+    std::mt19937 rng(20261231);
+    std::uniform_real_distribution<float> wide(-50.0f, 50.0f);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> pick(0, 5);
+    // Each component is sometimes a signed zero or a unit, so random rotations and scales meet the
+    // zero cases in every position, not only in the hand-picked ones.
+    auto component = [&](float random) {
+        switch (pick(rng)) {
+            case 0: return 0.0f;
+            case 1: return kNegZero;
+            case 2: return random < 0 ? -1.0f : 1.0f;
+            default: return random;
+        }
+    };
+    for (int n = 0; n < 200000; ++n) {
+        const Vector3 p(component(wide(rng)), component(wide(rng)), component(wide(rng)));
+        Quaternion q(component(unit(rng)), component(unit(rng)), component(unit(rng)), component(unit(rng)));
+        // Most stored rotations are normalized; some raw ones check that nothing relies on it.
+        if (n % 3 != 0 && glm::dot(q, q) > 0) q = glm::normalize(q);
+        const Vector3 s(component(wide(rng) * 0.1f), component(wide(rng) * 0.1f), component(wide(rng) * 0.1f));
+        const std::string diff = FirstDifference(Transform::ComposeLocal(p, q, s), GlmLocal(p, q, s));
+        ASSERT_EQ(diff, "") << Describe(p, q, s);
+    }
+}
+
+TEST(TransformMatrix, ComposeLocalMatchesGlmOnNonFiniteAndHugeValues) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        Vector3 p;
+        Quaternion q;
+        Vector3 s;
+    };
+    for (const Case& k : {Case{{inf, 0, 0}, Quaternion(1, 0, 0, 0), {1, 1, 1}}, Case{{0, -inf, 1}, Euler(0, 0, 90), {1, 1, 1}},
+                          Case{{1, 2, 3}, Quaternion(nan, 0, 0, 0), {1, 1, 1}}, Case{{1, 2, 3}, Quaternion(1, 0, 0, 0), {inf, 1, 0}},
+                          Case{{nan, 0, 0}, Quaternion(1, 0, 0, 0), {kNegZero, 1, 1}},
+                          // Finite, but large enough that a sum of them overflows.
+                          Case{{3e38f, 3e38f, kNegZero}, Euler(0, 0, 90), {3e38f, -1, 0}}}) {
+        const Matrix4x4 got = Transform::ComposeLocal(k.p, k.q, k.s);
+        const Matrix4x4 want = GlmLocal(k.p, k.q, k.s);
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) {
+                if (std::isnan(want[c][r])) EXPECT_TRUE(std::isnan(got[c][r])) << Describe(k.p, k.q, k.s) << " [" << c << "][" << r << "]";
+                else EXPECT_EQ(std::bit_cast<uint32_t>(got[c][r]), std::bit_cast<uint32_t>(want[c][r])) << Describe(k.p, k.q, k.s);
+            }
+    }
+}
 
 TEST_F(TransformWorldTest, WorldMatricesDownAHierarchyAreTheProductsOfGlmLocals) {
     // Three levels with mirrored, zero and signed-zero scales: every world matrix is the parent's world
