@@ -952,14 +952,31 @@ void PhysicsWorld::CollectContacts() {
 namespace {
 
 // Every component of the collider's object, and of its body's object when that is another one.
+// A buffer kept between deliveries: one taken while another is in use (a handler's own delivery)
+// starts empty, and the larger of the two is kept.
+template <class T> class KeptBuffer {
+public:
+    explicit KeptBuffer(std::vector<T>& spare) : spare_(spare) { items.swap(spare_); }
+    ~KeptBuffer() {
+        items.clear();
+        if (items.capacity() > spare_.capacity()) items.swap(spare_);
+    }
+    std::vector<T> items;
+
+private:
+    std::vector<T>& spare_;
+};
+
+std::vector<Ref<Component>> g_spareTargets;
+
 template <class F> void SendTo(Collider* self, Rigidbody* selfBody, const char* what, F&& call) {
     GameObject* objects[2] = {self->gameObject, selfBody && selfBody->gameObject != self->gameObject ? selfBody->gameObject : nullptr};
-    std::vector<Ref<Component>> targets;
+    KeptBuffer<Ref<Component>> targets(g_spareTargets);
     for (GameObject* g : objects) {
         if (!g || g->destroyRequested() || !g->activeInHierarchy()) continue;
-        for (const auto& c : g->components()) targets.emplace_back(c.get());
+        for (const auto& c : g->components()) targets.items.emplace_back(c.get());
     }
-    for (Ref<Component>& ref : targets) {
+    for (Ref<Component>& ref : targets.items) {
         Component* c = ref.Get();
         if (!c || c->destroyRequested() || !c->awoken() || !c->gameObject->activeInHierarchy()) continue;
         World::Call(c, what, [&] { call(c); });
@@ -969,9 +986,11 @@ template <class F> void SendTo(Collider* self, Rigidbody* selfBody, const char* 
 }  // namespace
 
 void PhysicsWorld::Deliver() {
-    std::vector<Event> events;
-    events.swap(events_);
-    for (const Event& e : events) {
+    // The step's events are set aside (handlers may query, and so sync, but never step); the buffer
+    // they came in goes back to events_ for the next step.
+    KeptBuffer<Event> events(spareEvents_);
+    events.items.swap(events_);
+    for (const Event& e : events.items) {
         for (int side = 0; side < 2; ++side) {
             Collider* self = side == 0 ? e.a.Get() : e.b.Get();
             Collider* other = side == 0 ? e.b.Get() : e.a.Get();

@@ -179,7 +179,7 @@ private:
         Vector3 point{0, 0, 0};
         Vector3 normalOnB{0, 0, 0};
     };
-    std::vector<Event> events_;
+    std::vector<Event> events_, spareEvents_;
 
     // What a ricochet body was doing before the step, and what it struck in it.
     struct RicochetStart {
