@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #include "engine/async/Time.h"
 #include "engine/base/Log.h"
@@ -108,6 +111,15 @@ bool PhysicsWorld::BodyOrder(const Rigidbody* a, const Rigidbody* b) {
     return a->depth_ != b->depth_ ? a->depth_ < b->depth_ : a->order_ < b->order_;
 }
 bool PhysicsWorld::JointOrder(const Joint* a, const Joint* b) { return a->order_ < b->order_; }
+
+namespace {
+// No two items of a list share an order number, so every sort gives the same result; a queue that
+// arrives in order (the usual case from one step to the next) is only checked. The comparison goes in
+// as a lambda so that the sort inlines it.
+template <class T, class Less> void SortInOrder(std::vector<T*>& v, Less less) {
+    if (!std::is_sorted(v.begin(), v.end(), less)) std::sort(v.begin(), v.end(), less);
+}
+}  // namespace
 
 PhysicsWorld& PhysicsWorld::Get() {
     // Never destroyed: components that outlive static destruction still find it.
@@ -494,7 +506,7 @@ void PhysicsWorld::BodyOff(Rigidbody* rb) {
         if (c->live_) Resolve(c);
     std::vector<Collider*> riders = std::move(rb->riders_);
     rb->riders_.clear();
-    std::sort(riders.begin(), riders.end(), ColliderOrder);
+    SortInOrder(riders, [](const Collider* a, const Collider* b) { return ColliderOrder(a, b); });
     for (Collider* c : riders) {
         c->owner_ = nullptr;  // already off its list
         Resolve(c);
@@ -581,11 +593,41 @@ void PhysicsWorld::UpdateMaterial(Rigidbody* rb) {
     rb->body_->setUserIndex2(ricochet ? kRicochetMaterial : 0);
 }
 
+namespace {
+
+inline bool SameBits(const btVector3& a, const btVector3& b) { return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0; }
+bool SameBits(const btTransform& a, const btTransform& b) {
+    return SameBits(a.getOrigin(), b.getOrigin()) && SameBits(a.getBasis()[0], b.getBasis()[0]) &&
+           SameBits(a.getBasis()[1], b.getBasis()[1]) && SameBits(a.getBasis()[2], b.getBasis()[2]);
+}
+
+// A kinematic body told it moved (its figure's animation set its bones) but standing exactly where
+// Bullet has it, with the very box the broadphase holds for it in its moving tree: updating that box
+// would change nothing Bullet reads (the box, the trees, the pairs), only the body's place in the
+// broadphase's lists of recently moved proxies, which the step's own update of every active body,
+// before anything reads them, sets the same either way.
+bool StandsAsBulletHasIt(const btRigidBody& body, const btTransform& pose) {
+    if (!body.isKinematicObject() || body.getActivationState() != DISABLE_DEACTIVATION) return false;
+    if (!SameBits(pose, body.getWorldTransform())) return false;
+    const auto* proxy = static_cast<const btDbvtProxy*>(body.getBroadphaseHandle());
+    if (!proxy || proxy->stage == btDbvtBroadphase::STAGECOUNT) return false;
+    // The box btCollisionWorld::updateSingleAabb would give it.
+    btVector3 mn, mx;
+    body.getCollisionShape()->getAabb(body.getWorldTransform(), mn, mx);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    mn -= threshold;
+    mx += threshold;
+    return (mx - mn).length2() < btScalar(1e12) && SameBits(mn, proxy->m_aabbMin) && SameBits(mx, proxy->m_aabbMax);
+}
+
+}  // namespace
+
 void PhysicsWorld::PushBodyPose(Rigidbody* rb) {
     rb->moved_ = false;
     btRigidBody* body = rb->body_.get();
     if (!body) return;
     const btTransform pose = PoseOf(rb->transform);
+    if (body->isInWorld() && StandsAsBulletHasIt(*body, pose)) return;
     body->setWorldTransform(pose);
     if (!rb->appliedKinematic_) {
         body->setInterpolationWorldTransform(pose);
@@ -713,7 +755,7 @@ void PhysicsWorld::Sync(bool full) {
     // Colliders first: a move or a new shape at once (queries see it), a setting change at the step.
     if (!queuedColliders_.empty()) {
         syncingColliders_.swap(queuedColliders_);
-        std::sort(syncingColliders_.begin(), syncingColliders_.end(), ColliderOrder);
+        SortInOrder(syncingColliders_, [](const Collider* a, const Collider* b) { return ColliderOrder(a, b); });
         for (Collider* c : syncingColliders_) {
             if (!full && !c->moved_ && !c->shapeStale_) {
                 queuedColliders_.push_back(c);
@@ -727,7 +769,7 @@ void PhysicsWorld::Sync(bool full) {
     // Then bodies, parents first: settings and materials at the step, shape and pose at once.
     if (!queuedBodies_.empty()) {
         syncingBodies_.swap(queuedBodies_);
-        std::sort(syncingBodies_.begin(), syncingBodies_.end(), BodyOrder);
+        SortInOrder(syncingBodies_, [](const Rigidbody* a, const Rigidbody* b) { return BodyOrder(a, b); });
         for (Rigidbody* rb : syncingBodies_) {
             if (full) {
                 if (rb->settingsStale_) rb->ApplySettings();
@@ -754,10 +796,10 @@ void PhysicsWorld::Sync(bool full) {
         for (size_t i = 0; i < joints_.size(); ++i) syncJoint(joints_[i]);
     } else if ((full || jointCameOn_) && !queuedJoints_.empty()) {
         jointCameOn_ = false;
-        std::vector<Joint*> queued;
-        queued.swap(queuedJoints_);
-        std::sort(queued.begin(), queued.end(), JointOrder);
-        for (Joint* j : queued) syncJoint(j);
+        syncingJoints_.swap(queuedJoints_);
+        SortInOrder(syncingJoints_, [](const Joint* a, const Joint* b) { return JointOrder(a, b); });
+        for (Joint* j : syncingJoints_) syncJoint(j);
+        syncingJoints_.clear();
     }
 }
 
@@ -792,7 +834,7 @@ void PhysicsWorld::Step(float dt) {
 void PhysicsWorld::WriteBack() {
     // Only the bodies the step left active have moved. Parents first: a parent's pose carries its
     // children's transforms along, and each child then takes its own.
-    std::sort(activeBodies_.begin(), activeBodies_.end(), BodyOrder);
+    SortInOrder(activeBodies_, [](const Rigidbody* a, const Rigidbody* b) { return BodyOrder(a, b); });
     ridersToPlace_.clear();
     writingBack_ = true;
     Transform::BeginPlacementPass();
@@ -810,7 +852,7 @@ void PhysicsWorld::WriteBack() {
     writingBack_ = false;
     activeBodies_.clear();
     // Triggers riding on the bodies that moved follow them.
-    std::sort(ridersToPlace_.begin(), ridersToPlace_.end(), ColliderOrder);
+    SortInOrder(ridersToPlace_, [](const Collider* a, const Collider* b) { return ColliderOrder(a, b); });
     for (Collider* c : ridersToPlace_)
         if (c->object_) PlaceStandalone(c);
 }
@@ -910,14 +952,31 @@ void PhysicsWorld::CollectContacts() {
 namespace {
 
 // Every component of the collider's object, and of its body's object when that is another one.
+// A buffer kept between deliveries: one taken while another is in use (a handler's own delivery)
+// starts empty, and the larger of the two is kept.
+template <class T> class KeptBuffer {
+public:
+    explicit KeptBuffer(std::vector<T>& spare) : spare_(spare) { items.swap(spare_); }
+    ~KeptBuffer() {
+        items.clear();
+        if (items.capacity() > spare_.capacity()) items.swap(spare_);
+    }
+    std::vector<T> items;
+
+private:
+    std::vector<T>& spare_;
+};
+
+std::vector<Ref<Component>> g_spareTargets;
+
 template <class F> void SendTo(Collider* self, Rigidbody* selfBody, const char* what, F&& call) {
     GameObject* objects[2] = {self->gameObject, selfBody && selfBody->gameObject != self->gameObject ? selfBody->gameObject : nullptr};
-    std::vector<Ref<Component>> targets;
+    KeptBuffer<Ref<Component>> targets(g_spareTargets);
     for (GameObject* g : objects) {
         if (!g || g->destroyRequested() || !g->activeInHierarchy()) continue;
-        for (const auto& c : g->components()) targets.emplace_back(c.get());
+        for (const auto& c : g->components()) targets.items.emplace_back(c.get());
     }
-    for (Ref<Component>& ref : targets) {
+    for (Ref<Component>& ref : targets.items) {
         Component* c = ref.Get();
         if (!c || c->destroyRequested() || !c->awoken() || !c->gameObject->activeInHierarchy()) continue;
         World::Call(c, what, [&] { call(c); });
@@ -927,9 +986,11 @@ template <class F> void SendTo(Collider* self, Rigidbody* selfBody, const char* 
 }  // namespace
 
 void PhysicsWorld::Deliver() {
-    std::vector<Event> events;
-    events.swap(events_);
-    for (const Event& e : events) {
+    // The step's events are set aside (handlers may query, and so sync, but never step); the buffer
+    // they came in goes back to events_ for the next step.
+    KeptBuffer<Event> events(spareEvents_);
+    events.items.swap(events_);
+    for (const Event& e : events.items) {
         for (int side = 0; side < 2; ++side) {
             Collider* self = side == 0 ? e.a.Get() : e.b.Get();
             Collider* other = side == 0 ? e.b.Get() : e.a.Get();

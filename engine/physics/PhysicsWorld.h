@@ -141,7 +141,7 @@ private:
     // Queued since the last sync, in no particular order (the sync sorts them).
     std::vector<Collider*> queuedColliders_, syncingColliders_;
     std::vector<Rigidbody*> queuedBodies_, syncingBodies_;
-    std::vector<Joint*> queuedJoints_;
+    std::vector<Joint*> queuedJoints_, syncingJoints_;
     bool jointCameOn_ = false;     // a queued joint came on: even a query's sync takes the joints
     bool allJointsStale_ = true;   // a body came on or went off: every joint checks its bodies
     float syncedFixedDt_ = -1;     // the step the bodies' damping was last applied for
@@ -179,7 +179,7 @@ private:
         Vector3 point{0, 0, 0};
         Vector3 normalOnB{0, 0, 0};
     };
-    std::vector<Event> events_;
+    std::vector<Event> events_, spareEvents_;
 
     // What a ricochet body was doing before the step, and what it struck in it.
     struct RicochetStart {

@@ -1,6 +1,8 @@
 #include "engine/scene/Transform.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/scene/GameObject.h"
@@ -9,10 +11,74 @@
 
 namespace engine {
 
+namespace {
+
+using Lanes = float __attribute__((vector_size(16)));
+using LaneBits = uint32_t __attribute__((vector_size(16)));
+constexpr LaneBits kSigns = {0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u};
+
+LaneBits BitsOf(Lanes v) { return reinterpret_cast<LaneBits>(v); }
+Lanes FromBits(LaneBits b) { return reinterpret_cast<Lanes>(b); }
+LaneBits Splat(uint32_t b) { return LaneBits{b, b, b, b}; }
+Lanes Splat(float f) { return Lanes{f, f, f, f}; }
+
+}  // namespace
+
+// translate(I, p) * mat4_cast(q) * scale(I, s) sums, for each entry, terms of which at most one can be
+// non-zero; the others are zeros signed by their factors (0 * x takes x's sign). Such a sum is its one
+// product unless that is zero, and a sum of zeros is -0 only when every term is -0. So each entry is its
+// product plus a zero that is -0 exactly when all the other terms the two products would have added are
+// (x + -0 is x; x + +0 is x unless x is -0): the same bits, for four lanes at a time.
+Matrix4x4 Transform::ComposeLocal(const Vector3& p, const Quaternion& q, const Vector3& s) {
+    // 0 * inf is NaN: a non-finite input spreads through the full products in ways the sums skip. The
+    // sum of the inputs is finite when they all are (unless it overflows: then the full products too).
+    const float sum = (p.x + p.y + p.z) + (q.w + q.x + q.y + q.z) + (s.x + s.y + s.z);
+    if (!(sum - sum == 0.0f))
+        return glm::translate(Matrix4x4(1.0f), p) * glm::mat4_cast(q) * glm::scale(Matrix4x4(1.0f), s);
+    const glm::mat3 r = glm::mat3_cast(q);
+    // The translation column, p + 0 (a -0 becomes +0), and 1.
+    const Lanes t = Lanes{p.x, p.y, p.z, 0.0f} + Lanes{0.0f, 0.0f, 0.0f, 1.0f};
+    const LaneBits tBits = BitsOf(t);
+    // translate * rotate: each rotation column, where a zero entry is -0 only if its whole column and
+    // the translation on its row (t * 0, the fourth term) are negative. The bottom row stays +0.
+    Lanes tr[3];
+    for (int c = 0; c < 3; ++c) {
+        const Lanes column = {r[c][0], r[c][1], r[c][2], 0.0f};
+        const LaneBits b = BitsOf(column);
+        const uint32_t allNegative = b[0] & b[1] & b[2];
+        tr[c] = column + FromBits(Splat(allNegative) & tBits & kSigns);
+    }
+    // (translate * rotate) * scale: entry (c, i) is tr[c][i] * s[c] and zeros signed as tr[k][i] (and
+    // t[i] for the fourth term) times s[c]; the bottom row is a zero with the sign of s[c].
+    Matrix4x4 m;
+    for (int c = 0; c < 3; ++c) {
+        const LaneBits sc = Splat(std::bit_cast<uint32_t>(s[c]));
+        const LaneBits zeroSigns = (BitsOf(tr[0]) ^ sc) & (BitsOf(tr[1]) ^ sc) & (BitsOf(tr[2]) ^ sc) & (tBits ^ sc) & kSigns;
+        const Lanes column = tr[c] * Splat(s[c]) + FromBits(zeroSigns);
+        std::memcpy(&m[c], &column, sizeof(column));
+    }
+    std::memcpy(&m[3], &t, sizeof(t));
+    return m;
+}
+
+namespace {
+uint64_t g_lastWorldStamp = 0;
+
+template <class T> bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+}  // namespace
+
 void Transform::ComputeWorld() const {
     if (!worldDirty_) return;
-    Matrix4x4 local = glm::translate(Matrix4x4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(Matrix4x4(1.0f), localScale_);
+    const uint64_t parentStamp = parent_ ? (parent_->ComputeWorld(), parent_->worldStamp_) : 0;
+    // Told it changed, yet made of the same bits as last time (an animation holding its pose, a parent
+    // set back where it was): the same arithmetic would give the same matrix, so it keeps the one it has
+    // (and its inverse).
+    if (parentStamp == builtFrom_.parentStamp && SameBits(localPosition_, builtFrom_.position) &&
+        SameBits(localRotation_, builtFrom_.rotation) && SameBits(localScale_, builtFrom_.scale)) {
+        worldDirty_ = false;
+        return;
+    }
+    const Matrix4x4 local = ComposeLocal(localPosition_, localRotation_, localScale_);
     if (parent_) {
         world_ = parent_->localToWorldMatrix() * local;
         worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
@@ -20,6 +86,8 @@ void Transform::ComputeWorld() const {
         world_ = local;
         worldRotation_ = localRotation_;
     }
+    builtFrom_ = {parentStamp, localPosition_, localRotation_, localScale_};
+    worldStamp_ = ++g_lastWorldStamp;
     worldDirty_ = false;
     inverseValid_ = false;
 }

@@ -90,6 +90,9 @@ public:
     static void BeginPlacementPass();
     static void EndPlacementPass();
 
+    // The local matrix translate(p) * rotate(q) * scale(s): the same bits as glm's product of the three.
+    static Matrix4x4 ComposeLocal(const Vector3& p, const Quaternion& q, const Vector3& s);
+
     void AddListener(TransformListener* l);
     void RemoveListener(TransformListener* l);
     // Set by code changes of this transform or an ancestor; cleared by whoever reads it.
@@ -122,6 +125,17 @@ private:
     mutable Quaternion worldRotation_{1, 0, 0, 0};
     mutable bool inverseValid_ = false;  // worldInverse_ is the inverse of the current world_
     mutable Matrix4x4 worldInverse_{1.0f};
+    // A number no other computation of any transform's world has had: a child that built its world
+    // from its parent's stamp knows whether the parent's world is still the one it used.
+    mutable uint64_t worldStamp_ = 0;
+    // What world_ was computed from (the parent's stamp, 0 at the root, and the local values).
+    struct BuiltFrom {
+        uint64_t parentStamp = ~uint64_t{0};  // matches nothing: the first computation always runs
+        Vector3 position{0, 0, 0};
+        Quaternion rotation{1, 0, 0, 0};
+        Vector3 scale{1, 1, 1};
+    };
+    mutable BuiltFrom builtFrom_;
 };
 
 }  // namespace engine

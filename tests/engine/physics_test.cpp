@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -981,6 +982,76 @@ TEST_P(KinematicScriptTest, AKinematicBodyMovedByAScriptEveryFrameIsFollowedAndP
 }
 
 INSTANTIATE_TEST_SUITE_P(Driven, KinematicScriptTest, ::testing::Values(Driven::ItsOwnTransform, Driven::ItsParent));
+
+// The box Bullet's broadphase holds for a body, and the one its own update would give it now.
+struct BoxCheck {
+    btVector3 heldMin, heldMax, dueMin, dueMax;
+    bool Same() const {
+        auto same = [](const btVector3& a, const btVector3& b) { return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0; };
+        return same(heldMin, dueMin) && same(heldMax, dueMax);
+    }
+};
+BoxCheck BoxesOf(const Rigidbody* rb) {
+    btDiscreteDynamicsWorld& world = PhysicsWorld::Get().world();
+    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        btCollisionObject* o = objects[i];
+        if (o->getUserIndex() != PhysicsWorld::kBody || o->getUserPointer() != rb) continue;
+        BoxCheck b;
+        world.getBroadphase()->getAabb(o->getBroadphaseHandle(), b.heldMin, b.heldMax);
+        o->getCollisionShape()->getAabb(o->getWorldTransform(), b.dueMin, b.dueMax);
+        const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+        b.dueMin -= margin;
+        b.dueMax += margin;
+        return b;
+    }
+    ADD_FAILURE() << "no Bullet body for " << rb->gameObject->name;
+    return {};
+}
+
+TEST_F(PhysicsTest, AKinematicBodyToldItMovedWhereItStandsKeepsTheBroadphaseBoxItsPlaceGives) {
+    // An animated figure's bones are told they moved every frame, often to where they already stand;
+    // whatever the sync then skips, the broadphase must hold the box the body's place and shape give.
+    GameObject* rig = GameObject::Create("Rig");
+    GameObject* bone = Box("Bone", {0, 2, 0}, {0.5f, 1, 0.5f}, true);
+    bone->transform->SetParent(rig->transform);
+    Rigidbody* rb = bone->GetComponent<Rigidbody>();
+    rb->isKinematic = true;
+    BoxCollider* box = bone->GetComponent<BoxCollider>();
+    Step(3);
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"set to the same place", [&] { bone->transform->SetLocalPosition(bone->transform->localPosition()); }},
+        {"its parent set to the same place", [&] { rig->transform->SetPosition(rig->transform->position()); }},
+        {"moved", [&] { rig->transform->SetPosition({1, 0, 0}); }},
+        {"moved back", [&] { rig->transform->SetPosition({0, 0, 0}); }},
+        // A new shape puts the body back into Bullet's world with a box of its own making.
+        {"resized, then set to the same place", [&] {
+             box->size = Vector3(1, 1, 1);
+             bone->transform->SetLocalPosition(bone->transform->localPosition());
+         }},
+        {"resized back, its parent set to the same place", [&] {
+             box->size = Vector3(0.5f, 1, 0.5f);
+             rig->transform->SetPosition(rig->transform->position());
+         }},
+    };
+    for (const Change& change : changes) {
+        change.apply();
+        // A query brings Bullet in line at once; then a step, and once more.
+        EXPECT_TRUE(Physics::Raycast({bone->transform->position().x, 10, 0}, {0, -1, 0}, 20)) << change.what;
+        EXPECT_TRUE(BoxesOf(rb).Same()) << change.what << ", after a query";
+        change.apply();
+        Step();
+        EXPECT_TRUE(BoxesOf(rb).Same()) << change.what << ", after a step";
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({bone->transform->position().x, 10, 0}, {0, -1, 0}, hit, 20)) << change.what;
+        EXPECT_EQ(hit.transform, bone->transform) << change.what;
+        EXPECT_NEAR(hit.point.y, 2.5f, 1e-4f) << change.what;
+    }
+}
 
 // The bar's angle below the horizontal, in degrees.
 float Droop(const GameObject* bar) {
