@@ -92,10 +92,6 @@ void Transform::ComputeWorld() const {
     inverseValid_ = false;
 }
 
-const Matrix4x4& Transform::localToWorldMatrix() const {
-    ComputeWorld();
-    return world_;
-}
 const Matrix4x4& Transform::worldToLocalMatrix() const {
     ComputeWorld();
     // Kept with the world matrix it inverts: the children a write-back or a pass places under one
@@ -105,16 +101,6 @@ const Matrix4x4& Transform::worldToLocalMatrix() const {
         inverseValid_ = true;
     }
     return worldInverse_;
-}
-
-Vector3 Transform::position() const {
-    ComputeWorld();
-    return Vector3(world_[3]);
-}
-
-Quaternion Transform::rotation() const {
-    ComputeWorld();
-    return worldRotation_;
 }
 
 Vector3 Transform::lossyScale() const {

@@ -24,12 +24,18 @@ public:
 
 class Transform final : public Component {
 public:
-    Vector3 position() const;
+    Vector3 position() const {
+        if (worldDirty_) ComputeWorld();
+        return Vector3(world_[3]);
+    }
     void SetPosition(const Vector3& p);
     Vector3 localPosition() const { return localPosition_; }
     void SetLocalPosition(const Vector3& p);
 
-    Quaternion rotation() const;
+    Quaternion rotation() const {
+        if (worldDirty_) ComputeWorld();
+        return worldRotation_;
+    }
     void SetRotation(const Quaternion& q);
     Quaternion localRotation() const { return localRotation_; }
     void SetLocalRotation(const Quaternion& q);
@@ -56,7 +62,10 @@ public:
     void Rotate(const Vector3& eulerDegrees) { SetLocalRotation(localRotation_ * Euler(eulerDegrees)); }
     void LookAt(const Vector3& worldPoint, const Vector3& up = vec::up) { SetRotation(LookRotation(worldPoint - position(), up)); }
 
-    const Matrix4x4& localToWorldMatrix() const;
+    const Matrix4x4& localToWorldMatrix() const {
+        if (worldDirty_) ComputeWorld();
+        return world_;
+    }
     const Matrix4x4& worldToLocalMatrix() const;
     Vector3 TransformPoint(const Vector3& p) const;
     Vector3 InverseTransformPoint(const Vector3& p) const;

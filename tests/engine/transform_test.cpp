@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -246,4 +248,68 @@ TEST_F(TransformWorldTest, AWorldKeptForUnchangedValuesFollowsEveryRealChange) {
             EXPECT_EQ(FirstDifference(t->worldToLocalMatrix(), glm::inverse(FreshWorld(t))), "") << change.what << ": " << t->gameObject->name;
         }
     }
+}
+
+namespace {
+class OrderListener : public TransformListener {
+public:
+    OrderListener(std::string name, std::vector<std::string>& told) : name_(std::move(name)), told_(told) {}
+    void OnTransformChanged() override { told_.push_back(name_); }
+
+private:
+    std::string name_;
+    std::vector<std::string>& told_;
+};
+}  // namespace
+
+TEST_F(TransformWorldTest, AChangeTellsEveryTransformBelowParentsFirstChildrenInOrder) {
+    // root ─ a ─ a1
+    //      │   └ a2 ─ a2x
+    //      └ b
+    std::vector<std::string> told;
+    std::vector<std::unique_ptr<OrderListener>> listeners;
+    std::vector<Transform*> all;
+    auto make = [&](const char* name, Transform* parent) {
+        GameObject* g = GameObject::Create(name);
+        if (parent) g->transform->SetParent(parent, false);
+        listeners.push_back(std::make_unique<OrderListener>(name, told));
+        g->transform->AddListener(listeners.back().get());
+        all.push_back(g->transform);
+        return g->transform;
+    };
+    Transform* root = make("root", nullptr);
+    Transform* a = make("a", root);
+    make("a1", a);
+    Transform* a2 = make("a2", a);
+    make("a2x", a2);
+    make("b", root);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"the root moved", [&] { root->SetLocalPosition({1, 0, 0}); }, {"root", "a", "a1", "a2", "a2x", "b"}},
+        {"a middle transform told after a quiet pose", [&] {
+             const Vector3 p(0, 2, 0);
+             a->SetLocalPoseQuietly(&p, nullptr, nullptr);
+             a->NotifyChanged();
+         }, {"a", "a1", "a2", "a2x"}},
+        {"a leaf turned", [&] { a2->SetLocalRotation(Euler(0, 0, 30)); }, {"a2", "a2x"}},
+    };
+    for (const Case& c : cases) {
+        for (Transform* t : all) {
+            (void)t->localToWorldMatrix();
+            t->hasChanged = false;
+        }
+        told.clear();
+        c.change();
+        EXPECT_EQ(told, c.expected) << c.what;
+        for (Transform* t : all) {
+            const bool below = std::find(c.expected.begin(), c.expected.end(), t->gameObject->name) != c.expected.end();
+            EXPECT_EQ(t->hasChanged, below) << c.what << ": " << t->gameObject->name;
+            EXPECT_EQ(FirstDifference(t->localToWorldMatrix(), FreshWorld(t)), "") << c.what << ": " << t->gameObject->name;
+        }
+    }
+    for (size_t i = 0; i < all.size(); ++i) all[i]->RemoveListener(listeners[i].get());
 }
