@@ -233,19 +233,8 @@ std::vector<Collider*> Physics::BodiesNear(const Vector3& center, float radius) 
         const btCollisionObject* o = objects[i];
         const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
         if (!proxy || !(proxy->m_collisionFilterGroup & kOnBodies)) continue;
-        // What the object stands for (PhysicsWorld::CollidersOf): a trigger riding on a body, or all the
-        // parts of a body; a body made of no collider (an animated figure's bone) stands for nothing.
-        const std::vector<Collider*>* parts = nullptr;
-        if (o->getUserIndex() == PhysicsWorld::kBody) {
-            parts = &static_cast<const Rigidbody*>(o->getUserPointer())->colliders();
-            if (parts->empty()) continue;
-        } else if (o->getUserIndex() != PhysicsWorld::kCollider) {
-            continue;
-        }
         const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
-        if (!leaf || !Intersect(leaf->volume, box)) continue;
-        if (parts) out.insert(out.end(), parts->begin(), parts->end());
-        else out.push_back(static_cast<Collider*>(o->getUserPointer()));
+        if (leaf && Intersect(leaf->volume, box)) PhysicsWorld::CollidersOf(o, out);
     }
     out.erase(std::remove_if(out.begin(), out.end(), [](Collider* c) { return !c->attachedRigidbody(); }), out.end());
     std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
