@@ -3,9 +3,9 @@
 //
 // A thread's CPU time still grows when other work shares its core or the memory bus: each switch to
 // another process refills the caches, and a busy machine's memory answers more slowly. The same
-// build measures up to 1.8x slower beside a parallel compile. For figures to compare, run it alone
-// on one core that nothing else is scheduled on first:
-//   chrt -f 50 taskset -c 14 build/bench/level_bench --benchmark_filter=BM_LevelAttemptToOutcome \
+// build measures up to 1.8x slower beside a parallel compile. For figures to compare, pin it to one
+// core with a real-time priority, so that no ordinary process runs on that core in between:
+//   chrt -f 50 taskset -c 14 build/bench/level_bench --benchmark_filter=BM_LevelAttemptToOutcome
 //       --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
 // and compare instruction counts (valgrind --tool=callgrind) when the machine cannot be had quiet.
 #include <benchmark/benchmark.h>

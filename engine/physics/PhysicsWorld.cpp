@@ -951,7 +951,6 @@ void PhysicsWorld::CollectContacts() {
 
 namespace {
 
-// Every component of the collider's object, and of its body's object when that is another one.
 // A buffer kept between deliveries: one taken while another is in use (a handler's own delivery)
 // starts empty, and the larger of the two is kept.
 template <class T> class KeptBuffer {
@@ -969,6 +968,7 @@ private:
 
 std::vector<Ref<Component>> g_spareTargets;
 
+// Every component of the collider's object, and of its body's object when that is another one.
 template <class F> void SendTo(Collider* self, Rigidbody* selfBody, const char* what, F&& call) {
     GameObject* objects[2] = {self->gameObject, selfBody && selfBody->gameObject != self->gameObject ? selfBody->gameObject : nullptr};
     KeptBuffer<Ref<Component>> targets(g_spareTargets);
